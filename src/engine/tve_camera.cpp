@@ -1,0 +1,1 @@
+// tve_camera: not written yet.

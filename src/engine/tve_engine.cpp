@@ -1,0 +1,1 @@
+// tve_engine: not written yet.

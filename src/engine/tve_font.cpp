@@ -1,0 +1,1 @@
+// tve_font: not written yet.

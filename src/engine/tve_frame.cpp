@@ -1,0 +1,1 @@
+// tve_frame: not written yet.

@@ -1,0 +1,1 @@
+// tve_geox: not written yet.

@@ -1,0 +1,1 @@
+// tve_globals: not written yet.

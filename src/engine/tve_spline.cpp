@@ -1,0 +1,1 @@
+// tve_spline: not written yet.

@@ -1,0 +1,1 @@
+// tve_textures: not written yet.

@@ -1,0 +1,1 @@
+// tve_views: not written yet.

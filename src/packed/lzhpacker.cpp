@@ -1,0 +1,1 @@
+// lzhpacker: not written yet.

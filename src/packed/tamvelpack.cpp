@@ -1,0 +1,1 @@
+// tamvelpack: not written yet.

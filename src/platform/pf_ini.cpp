@@ -1,0 +1,1 @@
+// pf_ini: not written yet.

@@ -1,0 +1,1 @@
+// pf_sound: not written yet.

@@ -1,0 +1,26 @@
+// The sound library the program calls: output choice, mixer start, a streamed
+// Ogg Vorbis soundtrack and its play position, the music clock. Decoding and
+// mixing run on SDL's audio thread. Without an audio device, or when the file
+// does not open, a stream still "plays" silently and its position follows the
+// monotonic clock from the play call, so the show keeps its time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct SoundStream;
+
+void snd_set_output(int32_t output);
+// Returns false when the mixer did not start.
+bool snd_init(int32_t mix_rate, int32_t channels, uint32_t flags);
+void snd_close();
+// Never fails: a stream that could not be opened plays silence for the clock.
+SoundStream* snd_stream_open_file(const std::string& name, uint32_t mode, int32_t offset);
+void snd_stream_play(int32_t channel, SoundStream* stream);
+// Milliseconds since the play call: 0 at play, grows with real time, never
+// goes back. 0 for a stream that has not been played.
+int32_t snd_stream_get_time(SoundStream* stream);
+
+// For the frame renderer and tests: every clock read returns this time instead.
+void snd_set_fixed_time(std::optional<int32_t> time);

@@ -1,0 +1,1 @@
+// demo_start: not written yet.

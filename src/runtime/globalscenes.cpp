@@ -1,0 +1,1 @@
+// globalscenes: not written yet.

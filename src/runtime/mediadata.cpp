@@ -1,0 +1,1 @@
+// mediadata: not written yet.

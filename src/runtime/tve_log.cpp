@@ -1,0 +1,1 @@
+// tve_log: not written yet.

@@ -1,0 +1,1 @@
+// tve_scenes: not written yet.

@@ -1,0 +1,1 @@
+// globaldata: not written yet.
