@@ -1,0 +1,141 @@
+// Tests of the 32-bit BMP reader on bitmaps built in memory.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/pf_image.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A 3x2 picture, top row first, as RGB.
+const std::vector<uint8_t> picture_rgb = {
+    255, 0, 0,   0, 255, 0,   0, 0, 255,     // red, green, blue
+    10, 20, 30,  40, 50, 60,  200, 100, 0,
+};
+constexpr int picture_w = 3, picture_h = 2;
+
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+struct BmpLayout {
+    bool top_down = false;
+    uint32_t compression = 0;
+    uint32_t header_size = 40;
+    uint16_t bits = 32;
+    uint32_t masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+};
+
+// BITMAPFILEHEADER + info header (+ masks after a 40-byte header for bit
+// fields) + rows of blue, green, red and a filler byte.
+std::vector<uint8_t> make_bmp(const BmpLayout& layout) {
+    bool masks_after = layout.compression == 3 && layout.header_size == 40;
+    size_t offset = 14 + layout.header_size + (masks_after ? 12 : 0);
+    std::vector<uint8_t> b(offset + picture_w * picture_h * 4, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, static_cast<uint32_t>(b.size()));
+    put32(b, 10, static_cast<uint32_t>(offset));
+    put32(b, 14, layout.header_size);
+    put32(b, 18, picture_w);
+    put32(b, 22, static_cast<uint32_t>(layout.top_down ? -picture_h : picture_h));
+    b[26] = 1;
+    b[28] = static_cast<uint8_t>(layout.bits);
+    put32(b, 30, layout.compression);
+    if (layout.compression == 3)
+        for (int i = 0; i < 3; ++i) put32(b, 54 + 4 * i, layout.masks[i]);
+    for (int y = 0; y < picture_h; ++y) {
+        int stored = layout.top_down ? y : picture_h - 1 - y;
+        for (int x = 0; x < picture_w; ++x) {
+            const uint8_t* rgb = &picture_rgb[(y * picture_w + x) * 3];
+            uint8_t* px = &b[offset + (stored * picture_w + x) * 4];
+            px[0] = rgb[2];
+            px[1] = rgb[1];
+            px[2] = rgb[0];
+            px[3] = 0x5A;  // ignored
+        }
+    }
+    return b;
+}
+
+class BmpTest : public ::testing::Test {
+protected:
+    BmpTest() : chdir_(dir_.path()) {}
+    ScopedTempDir dir_;
+    ScopedChdir chdir_;
+};
+
+TEST_F(BmpTest, RowOrdersAndMaskFormsGiveTheSamePicture) {
+    struct Case {
+        const char* what;
+        BmpLayout layout;
+    };
+    BmpLayout bottom_up, top_down, fields40, fields108;
+    top_down.top_down = true;
+    fields40.compression = 3;
+    fields108.compression = 3;
+    fields108.header_size = 108;
+    fields108.top_down = true;
+    const Case cases[] = {
+        {"bottom-up", bottom_up},
+        {"top-down", top_down},
+        {"bit fields after a 40-byte header", fields40},
+        {"bit fields inside a 108-byte header", fields108},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(dir_.file("Data/Pic.jpg.cashed.bmp"), make_bmp(c.layout));
+        RgbImage image = bmp_read("data\\pic.jpg.cashed.bmp");
+        EXPECT_EQ(image.width, picture_w);
+        EXPECT_EQ(image.height, picture_h);
+        EXPECT_EQ(image.pixels, picture_rgb);
+    }
+}
+
+TEST_F(BmpTest, OtherOrDamagedFilesAreRefused) {
+    struct Case {
+        const char* fault;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        BmpLayout layout;
+    };
+    BmpLayout rgb24, rle, odd_masks;
+    rgb24.bits = 24;
+    rle.compression = 1;
+    odd_masks.compression = 3;
+    odd_masks.masks[0] = 0x000000FF;
+    odd_masks.masks[2] = 0x00FF0000;
+    auto none = [](std::vector<uint8_t>&) {};
+    const Case cases[] = {
+        {"24 bits per pixel, expected 32", none, rgb24},
+        {"compression 1, expected none", none, rle},
+        {"unsupported bit masks", none, odd_masks},
+        {"not a BMP file", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, {}},
+        {"truncated pixel data", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }, {}},
+        {"truncated header", [](std::vector<uint8_t>& b) { b.resize(30); }, {}},
+        {"truncated header", [](std::vector<uint8_t>& b) { put32(b, 14, 0x7FFFFFF0); }, {}},
+        {"header of 12 bytes", [](std::vector<uint8_t>& b) { put32(b, 14, 12); }, {}},
+        {"truncated pixel data", [](std::vector<uint8_t>& b) { put32(b, 10, 0xFFFFFFF0); }, {}},
+        {"pixel data at 20, inside the header", [](std::vector<uint8_t>& b) { put32(b, 10, 20); }, {}},
+        // Sizes whose byte count overflows 32 bits must still be caught.
+        {"truncated pixel data", [](std::vector<uint8_t>& b) { put32(b, 18, 0x7FFFFFFF); put32(b, 22, 0x7FFFFFFF); }, {}},
+        {"size 0 x 2", [](std::vector<uint8_t>& b) { put32(b, 18, 0); }, {}},
+        {"size 3 x 0", [](std::vector<uint8_t>& b) { put32(b, 22, 0); }, {}},
+        {"size -3 x 2", [](std::vector<uint8_t>& b) { put32(b, 18, static_cast<uint32_t>(-3)); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::vector<uint8_t> bytes = make_bmp(c.layout);
+        c.damage(bytes);
+        write_bytes(dir_.file("data/X.bmp"), bytes);
+        EXPECT_EXIT(bmp_read("data\\x.bmp"), ::testing::ExitedWithCode(1),
+                    std::string("^BMP error: \"data\\\\x\\.bmp\": ") + c.fault);
+    }
+}
+
+TEST_F(BmpTest, MissingFileIsTheIoError) {
+    EXPECT_EXIT(bmp_read("data\\none.bmp"), ::testing::ExitedWithCode(1),
+                "I/O error: cannot open \"data\\\\none\\.bmp\"");
+}
+
+}  // namespace

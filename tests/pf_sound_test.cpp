@@ -1,0 +1,236 @@
+// Tests of the sound library: the music clock with and without an audio
+// device, and the soundtrack actually reaching the output through SDL's disk
+// audio driver, which writes what it plays to a file.
+#include "platform/pf_sound.h"
+
+#include <gtest/gtest.h>
+#include <vorbis/vorbisenc.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "support/test_support.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+long long ms_since(SteadyClock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
+}
+
+// One second of a sine tone as an Ogg Vorbis file, mono.
+std::vector<uint8_t> encode_sine(int rate, double frequency, double amplitude, double seconds) {
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, rate, 0.5f) != 0) throw std::runtime_error("vorbis_encode_init_vbr");
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1);
+    std::vector<uint8_t> out;
+    auto append_page = [&out](const ogg_page& og) {
+        out.insert(out.end(), og.header, og.header + og.header_len);
+        out.insert(out.end(), og.body, og.body + og.body_len);
+    };
+    ogg_packet header, comment, code;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comment);
+    ogg_stream_packetin(&os, &code);
+    ogg_page og;
+    while (ogg_stream_flush(&os, &og)) append_page(og);
+
+    auto drain = [&] {
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og)) append_page(og);
+            }
+        }
+    };
+    int total = static_cast<int>(rate * seconds);
+    for (int done = 0; done < total;) {
+        int n = std::min(1024, total - done);
+        float** buffer = vorbis_analysis_buffer(&vd, n);
+        for (int i = 0; i < n; ++i)
+            buffer[0][i] = static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * (done + i) / rate));
+        vorbis_analysis_wrote(&vd, n);
+        done += n;
+        drain();
+    }
+    vorbis_analysis_wrote(&vd, 0);
+    drain();
+    while (ogg_stream_flush(&os, &og)) append_page(og);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+// Sets an environment variable for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+    ~ScopedEnv() { unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+class SoundTest : public ::testing::Test {
+protected:
+    SoundTest() : chdir_(dir_.path()) {}
+    ~SoundTest() override { snd_set_fixed_time(std::nullopt); }
+    ScopedTempDir dir_;
+    ScopedChdir chdir_;
+};
+
+// No device was opened in this test: the stream of a missing file plays
+// silently and its clock is the monotonic clock since the play call.
+TEST_F(SoundTest, ClockStartsAtPlayAndFollowsRealTime) {
+    SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(snd_stream_get_time(stream), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(snd_stream_get_time(stream), 0) << "the clock runs only from the play call";
+
+    SteadyClock::time_point before_play = SteadyClock::now();
+    snd_stream_play(0, stream);
+    SteadyClock::time_point after_play = SteadyClock::now();
+    EXPECT_LE(snd_stream_get_time(stream), ms_since(before_play));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    long long low = ms_since(after_play);
+    int32_t t = snd_stream_get_time(stream);
+    long long high = ms_since(before_play);
+    EXPECT_GE(t, low);
+    EXPECT_LE(t, high);
+}
+
+TEST_F(SoundTest, ClockNeverGoesBackAndMovesInMilliseconds) {
+    SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+    snd_stream_play(0, stream);
+    int32_t previous = snd_stream_get_time(stream);
+    int distinct = 1;
+    SteadyClock::time_point start = SteadyClock::now();
+    while (ms_since(start) < 100) {
+        int32_t t = snd_stream_get_time(stream);
+        ASSERT_GE(t, previous);
+        if (t != previous) ++distinct;
+        previous = t;
+    }
+    // An audio-buffer clock would step about every 23 ms (4 or 5 values).
+    EXPECT_GE(distinct, 20);
+    // A second play call does not restart the clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    snd_stream_play(0, stream);
+    EXPECT_GE(snd_stream_get_time(stream), previous);
+}
+
+TEST_F(SoundTest, UnplayedAndNullStreamsReadZero) {
+    EXPECT_EQ(snd_stream_get_time(nullptr), 0);
+    snd_stream_play(0, nullptr);  // must not crash
+    EXPECT_EQ(snd_stream_get_time(snd_stream_open_file("missing.ogg", 0x20000, 0)), 0);
+}
+
+TEST_F(SoundTest, FixedTimeReplacesEveryRead) {
+    SoundStream* played = snd_stream_open_file("a.ogg", 0x20000, 0);
+    SoundStream* unplayed = snd_stream_open_file("b.ogg", 0x20000, 0);
+    snd_stream_play(0, played);
+    snd_set_fixed_time(123456);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(snd_stream_get_time(played), 123456);
+    EXPECT_EQ(snd_stream_get_time(unplayed), 123456);
+    EXPECT_EQ(snd_stream_get_time(nullptr), 123456);
+    snd_set_fixed_time(std::nullopt);
+    EXPECT_GE(snd_stream_get_time(played), 20);
+    EXPECT_LT(snd_stream_get_time(played), 123456);
+    EXPECT_EQ(snd_stream_get_time(unplayed), 0);
+}
+
+TEST_F(SoundTest, FailedInitReportsFalseAndClockRunsAfterClose) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    snd_set_output(1);
+    EXPECT_FALSE(snd_init(44100, 4, 0));
+    snd_close();
+    SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+    snd_stream_play(0, stream);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_GE(snd_stream_get_time(stream), 40);
+}
+
+// Reads the disk driver's output: interleaved signed 16-bit stereo.
+std::vector<int16_t> read_samples(const std::string& path) {
+    std::vector<uint8_t> bytes = read_bytes(path);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// A 22050 Hz mono file must reach the 44100 Hz stereo device converted: the
+// same pitch, the same level, on both sides.
+TEST_F(SoundTest, SoundtrackPlaysThroughTheDevice) {
+    write_bytes(dir_.file("Data/SoundTrack.ogg"), encode_sine(22050, 441.0, 0.5, 2.0));
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv out("SDL_DISKAUDIOFILE", dir_.file("out.raw"));
+    snd_set_output(1);
+    ASSERT_TRUE(snd_init(44100, 4, 0));
+    SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+    snd_stream_play(0, stream);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_GE(snd_stream_get_time(stream), 700);
+    snd_close();
+
+    std::vector<int16_t> samples = read_samples(dir_.file("out.raw"));
+    size_t first = 0;
+    while (first < samples.size() && std::abs(samples[first]) < 2000) ++first;
+    first &= ~size_t(1);
+    const size_t frames = 8820;  // 0.2 s after the tone begins
+    ASSERT_GE(samples.size(), first + 2 * (frames + 4410)) << "too little output";
+    int crossings = 0, peak = 0, side_difference = 0;
+    for (size_t f = 4410; f < 4410 + frames; ++f) {
+        int left = samples[first + 2 * f], right = samples[first + 2 * f + 1];
+        int next = samples[first + 2 * (f + 1)];
+        if ((left < 0) != (next < 0)) ++crossings;
+        peak = std::max(peak, std::abs(left));
+        side_difference = std::max(side_difference, std::abs(left - right));
+    }
+    EXPECT_NEAR(crossings / 2.0 / 0.2, 441.0, 15.0);
+    EXPECT_NEAR(peak, 0.5 * 32767, 0.1 * 32767);
+    EXPECT_LE(side_difference, 1);
+}
+
+// The program never closes the library: leaving with the device running and
+// the stream playing must end cleanly (no crash, no leak report).
+TEST_F(SoundTest, ExitWithTheDeviceRunningIsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    write_bytes(dir_.file("data/soundtrack.ogg"), encode_sine(44100, 300.0, 0.3, 1.0));
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", dir_.file("exit.raw").c_str(), 1);
+            if (!snd_init(44100, 4, 0)) std::exit(3);
+            snd_stream_play(0, snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            std::filesystem::remove_all(dir_.path());  // exit skips the fixture's clean-up
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
