@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libvorbis-dev libogg-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core googletest libgtest-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils libx11-dev
 )
 
 missing=()

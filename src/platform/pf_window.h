@@ -116,3 +116,18 @@ void win_post_message(WindowHandle window, uint32_t message, WParam wparam, LPar
 
 uint32_t win_tick_count();
 WinPoint win_cursor_pos();
+
+// Whether the desktop may start its screen saver and power the monitor down.
+// Showing a window holds both back and asks the window with WM_SYSCOMMAND
+// SC_SCREENSAVE and SC_MONITORPOWER; default processing of either lets them go.
+bool win_screen_saver_allowed();
+
+// For tests: buffer swaps presented on a device context so far.
+uint32_t gl_presented_frames(DeviceContext dc);
+
+// For tests: the next call of the named step fails as the desktop's would
+// (win_create_window and win_get_dc give 0, win_choose_pixel_format 0,
+// win_set_pixel_format false, gl_create_context 0, gl_make_current false for
+// a context that is not 0). A fault is used up by the call it breaks.
+enum class WinFault { none, create_window, get_dc, choose_pixel_format, set_pixel_format, create_context, make_current };
+void win_inject_fault(WinFault fault);

@@ -1,1 +1,52 @@
-// globalscenes: not written yet.
+// The scene table with the fourteen top-level scenes and their windows of the
+// music clock, and the per-frame dispatch to the scenes active at that time.
+#include "runtime/globalscenes.h"
+
+#include <cstdint>
+
+#include "platform/pf_sound.h"
+#include "runtime/mediadata.h"
+#include "scenes/scene_outro.h"
+#include "scenes/scene_title.h"
+
+std::array<tve_genericscene*, 32> scene_table{};
+
+namespace {
+
+// Creates a scene of class Scene in its slot with its window. The objects live
+// until the process ends.
+template <class Scene>
+void place_scene(int slot, int32_t start_time, int32_t end_time) {
+    Scene* scene = new Scene();
+    scene_table[slot] = scene;
+    scene->start_time = start_time;
+    scene->end_time = end_time;
+}
+
+}  // namespace
+
+// Until their modules exist, each slot holds a base-class scene that draws
+// nothing; the comment names the class that takes the slot.
+void globalscenes_init() {
+    scene_table.fill(nullptr);
+    place_scene<tscene_title>(0, 0, 18112);
+    place_scene<tve_genericscene>(1, 18112, 36223);    // tscene_sphere: starts where the title ends
+    place_scene<tve_genericscene>(2, 36224, 54336);    // tscene_smallfall
+    place_scene<tve_genericscene>(5, 90560, 108672);   // tscene_season
+    place_scene<tve_genericscene>(6, 108672, 126784);  // tscene_meat
+    place_scene<tve_genericscene>(7, 126784, 144896);  // tscene_meatmore
+    place_scene<tve_genericscene>(8, 144896, 163008);  // tscene_meatrepeat
+    place_scene<tve_genericscene>(9, 163008, 181120);  // tscene_baken
+    place_scene<tve_genericscene>(10, 181120, 199232); // tscene_sign
+    place_scene<tve_genericscene>(11, 199232, 235456); // tscene_meatkilla
+    place_scene<tve_genericscene>(12, 235456, 253568); // tscene_atom
+    place_scene<tve_genericscene>(13, 253568, 289792); // tscene_greet
+    place_scene<tve_genericscene>(15, 54336, 90560);   // tscene_giorl
+    place_scene<tscene_outro>(16, 289792, 307904);
+}
+
+void demo_draw_frame() {
+    music_time = snd_stream_get_time(music_stream);
+    for (tve_genericscene* scene : scene_table)
+        if (scene && scene_progress(*scene, music_time) != -1.0f) scene->draw(music_time);
+}

@@ -1,0 +1,291 @@
+// The program shell: the message-and-frame loop, the window procedure, the
+// projection, and the failure paths of the window creation.
+#include "runtime/demo_main.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/pf_sound.h"
+#include "runtime/globalscenes.h"
+#include "runtime/mediadata.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A scene over [0, 100000) that records what it sees when it draws; it can
+// mark Escape as the closing scene does.
+class RecordingScene : public tve_genericscene {
+public:
+    void draw(int32_t t) override {
+        (void)t;
+        ++draws;
+        presented_at_draw = gl_presented_frames(device_context);
+        key_37_at_draw = key_states[VK_LEFT];
+        if (mark_escape) key_states[VK_ESCAPE] = -1;
+    }
+    int draws = 0;
+    uint32_t presented_at_draw = 0;
+    int32_t key_37_at_draw = 0;
+    bool mark_escape = false;
+};
+
+void drain_queue() {
+    WinMessage msg;
+    while (win_peek_message(msg)) {
+    }
+}
+
+// The test's GL window presents the frames; a second window of a class with
+// the program's window procedure takes the messages.
+class ShellTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const GlTestContext& gl = gl_test_context();
+        static WindowHandle made = [] {
+            if (!win_register_class("ShellTest", demo_window_proc)) throw std::runtime_error("class");
+            return win_create_window("ShellTest", "shell", WindowStyle::overlapped, 0, 0, 640, 480);
+        }();
+        shell = made;
+        glcontext = gl;
+    }
+    void SetUp() override {
+        ASSERT_NE(shell, 0u);
+        mediadata_init();
+        device_context = glcontext.dc;
+        scene.start_time = 0;
+        scene.end_time = 100000;
+        saved_ = scene_table;
+        scene_table.fill(nullptr);
+        scene_table[0] = &scene;
+        snd_set_fixed_time(0);
+        drain_queue();
+    }
+    void TearDown() override {
+        scene_table = saved_;
+        snd_set_fixed_time(std::nullopt);
+        drain_queue();
+        mediadata_init();
+        gl_make_current(glcontext.dc, glcontext.context);
+    }
+    static inline WindowHandle shell = 0;
+    static inline GlTestContext glcontext;
+    RecordingScene scene;
+
+private:
+    std::array<tve_genericscene*, 32> saved_{};
+};
+
+TEST_F(ShellTest, FrameTurnPresentsBeforeItTestsEscape) {
+    const uint32_t before = gl_presented_frames(device_context);
+    EXPECT_TRUE(demo_loop_turn());  // an empty queue: one frame, the show goes on
+    EXPECT_EQ(scene.draws, 1);
+    EXPECT_EQ(scene.presented_at_draw, before);
+    EXPECT_EQ(gl_presented_frames(device_context), before + 1);
+
+    scene.mark_escape = true;  // the closing scene asks for the end
+    EXPECT_FALSE(demo_loop_turn());
+    EXPECT_EQ(scene.draws, 2);
+    EXPECT_EQ(gl_presented_frames(device_context), before + 2);  // that frame is still shown
+}
+
+TEST_F(ShellTest, EscapeHeldWhenTheLoopStartsEndsItAtTheFirstFrame) {
+    win_post_message(shell, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_TRUE(demo_loop_turn());
+    EXPECT_EQ(scene.draws, 0);
+    // Translating the key brings its character, one more message turn.
+    while (demo_loop_turn()) ASSERT_EQ(scene.draws, 0);
+    EXPECT_EQ(scene.draws, 1);
+}
+
+TEST_F(ShellTest, CloseRequestEndsTheLoopWithoutAnotherFrame) {
+    struct Case {
+        const char* name;
+        uint32_t message;
+        WParam wparam;
+        LParam lparam;
+    };
+    const Case cases[] = {
+        {"close box", WM_CLOSE, 0, 0},
+        {"close command", WM_SYSCOMMAND, SC_CLOSE, 0},
+        {"Alt+F4", WM_SYSKEYDOWN, 115, LParam(1) << 29 | 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.draws = 0;
+        const uint32_t before = gl_presented_frames(device_context);
+        win_post_message(shell, c.message, c.wparam, c.lparam);
+        int turns = 1;
+        while (demo_loop_turn()) ASSERT_LT(++turns, 10);
+        EXPECT_EQ(turns, 2);  // the request, then WM_QUIT
+        EXPECT_EQ(scene.draws, 0);
+        EXPECT_EQ(gl_presented_frames(device_context), before);
+        EXPECT_TRUE(demo_loop_turn());  // WM_QUIT was taken once: the next turn draws
+        EXPECT_EQ(scene.draws, 1);
+    }
+}
+
+TEST_F(ShellTest, OneMessagePerTurnBeforeTheNextFrame) {
+    // A key pressed and released between two frames is never seen by a frame.
+    win_post_message(shell, WM_KEYDOWN, VK_LEFT, 1);
+    win_post_message(shell, WM_KEYUP, VK_LEFT, LParam(3) << 30 | 1);
+    EXPECT_TRUE(demo_loop_turn());
+    EXPECT_EQ(key_states[VK_LEFT], -1);
+    EXPECT_EQ(scene.draws, 0);
+    EXPECT_TRUE(demo_loop_turn());
+    EXPECT_EQ(key_states[VK_LEFT], 0);
+    EXPECT_EQ(scene.draws, 0);
+    EXPECT_TRUE(demo_loop_turn());
+    EXPECT_EQ(scene.draws, 1);
+    EXPECT_EQ(scene.key_37_at_draw, 0);
+}
+
+TEST_F(ShellTest, WindowProcedureTable) {
+    struct Case {
+        uint32_t message;
+        WParam wparam;
+        LParam lparam;
+        int key;               // the key_states entry to look at
+        int32_t key_before, key_after;
+        bool mouse_before, mouse_after;
+    };
+    const Case cases[] = {
+        {WM_KEYDOWN, 38, 1, 38, 0, -1, false, false},
+        {WM_KEYDOWN, 38, LParam(1) << 30 | 1, 38, -1, -1, false, false},  // auto-repeat
+        {WM_KEYUP, 38, LParam(3) << 30 | 1, 38, -1, 0, false, false},
+        {WM_KEYDOWN, 97, 1, 49, 0, 0, false, false},                      // keypad 1 is not digit 1
+        {WM_SYSKEYDOWN, 65, LParam(1) << 29 | 1, 65, 0, 0, false, false},  // Alt+A: default processing
+        {WM_SYSKEYUP, 65, LParam(7) << 29 | 1, 65, -1, -1, false, false},
+        {WM_LBUTTONDOWN, 0, 0, 0, 0, 0, false, true},
+        {WM_LBUTTONUP, 0, 0, 0, 0, 0, true, false},
+        {WM_RBUTTONUP, 0, 0, 0, 0, 0, true, true},
+        {WM_ACTIVATE, 1, 0, 0, 0, 0, false, false},
+        {WM_MOUSEMOVE, 0, 0, 0, 0, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << c.message << " wparam " << std::dec << c.wparam);
+        key_states.fill(0);
+        key_states[c.key] = c.key_before;
+        mouse_down = c.mouse_before;
+        EXPECT_EQ(demo_window_proc(shell, c.message, c.wparam, c.lparam), 0);
+        EXPECT_EQ(key_states[c.key], c.key_after);
+        EXPECT_EQ(mouse_down, c.mouse_after);
+        WinMessage msg;
+        EXPECT_FALSE(win_peek_message(msg)) << "nothing is posted";
+    }
+}
+
+TEST_F(ShellTest, ScreenSaverAndMonitorPowerDownAreRefused) {
+    // A window with default processing lets the saver go once it is asked...
+    static WindowHandle plain = [] {
+        win_register_class("ShellTestPlain", win_def_window_proc);
+        return win_create_window("ShellTestPlain", "plain", WindowStyle::overlapped, 0, 0, 64, 64);
+    }();
+    ASSERT_NE(plain, 0u);
+    win_show_window(plain);
+    EXPECT_FALSE(win_screen_saver_allowed());
+    WinMessage msg;
+    while (win_peek_message(msg)) win_dispatch_message(msg);
+    EXPECT_TRUE(win_screen_saver_allowed());
+
+    // ...the program's window answers 0 and holds it back.
+    win_show_window(shell);
+    int questions = 0;
+    while (win_peek_message(msg)) {
+        if (msg.message == WM_SYSCOMMAND) {
+            ++questions;
+            EXPECT_EQ(win_dispatch_message(msg), 0);
+        }
+    }
+    EXPECT_EQ(questions, 2);
+    EXPECT_FALSE(win_screen_saver_allowed());
+    EXPECT_EQ(demo_window_proc(shell, WM_SYSCOMMAND, SC_MONITORPOWER, 1), 0);
+    EXPECT_FALSE(win_screen_saver_allowed());
+
+    // The whole command is compared: with low bits set it is the desktop's.
+    EXPECT_EQ(demo_window_proc(shell, WM_SYSCOMMAND, SC_SCREENSAVE | 2, 0), 0);
+    EXPECT_TRUE(win_screen_saver_allowed());
+}
+
+TEST_F(ShellTest, PerspectiveOfTheWholeWindow) {
+    demo_set_perspective(640, 480);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 480);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+
+    GLfloat p[16], m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const double f = 1 / std::tan(22.5 * M_PI / 180);
+    EXPECT_NEAR(p[0], f / (640.0 / 480.0), 1e-5);  // the aspect is a real quotient
+    EXPECT_NEAR(p[5], f, 1e-5);
+    EXPECT_NEAR(p[10], -100.1 / 99.9, 1e-5);
+    EXPECT_NEAR(p[14], -20.0 / 99.9, 1e-5);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f);
+}
+
+TEST_F(ShellTest, EachCreationFailureTearsDownAndSaysWhat) {
+    struct Case {
+        WinFault fault;
+        const char* text;
+    };
+    const Case cases[] = {
+        {WinFault::create_window, "Window creation error."},
+        {WinFault::get_dc, "Cant't create a GL device context."},
+        {WinFault::choose_pixel_format, "Cant't Find A Suitable PixelFormat."},
+        {WinFault::set_pixel_format, "Cant't set PixelFormat."},
+        {WinFault::create_context, "Cant't create a GL rendering context."},
+        {WinFault::make_current, "Cant't activate the GL rendering context."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        mediadata_init();
+        win_inject_fault(c.fault);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(demo_create_window("tmvl_dms", 640, 480, 32, false));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string("Error: ") + c.text + "\n");  // no shutdown error besides
+        EXPECT_EQ(fullscreen_flag, 0);
+        // The window is gone and the class is free to be registered again.
+        EXPECT_FALSE(window_handle != 0 && win_destroy_window(window_handle));
+        EXPECT_TRUE(win_register_class("OPENGL", demo_window_proc));
+        EXPECT_TRUE(win_unregister_class("OpenGl"));
+        win_inject_fault(WinFault::none);
+        gl_make_current(glcontext.dc, glcontext.context);
+    }
+}
+
+TEST_F(ShellTest, RefusedWindowedFallbackCloses) {
+    // The offscreen display has no 640x480 mode, and without a display the
+    // question is answered No.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(demo_create_window("tmvl_dms", 640, 480, 32, true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Kelvo GL: This FullScreen Mode Is Not Supported. Use Windowed Mode Instead?\n"
+              "Error: Program Will Now Close.\n");
+    EXPECT_EQ(fullscreen_flag, -1);
+    EXPECT_EQ(window_handle, 0u);
+    EXPECT_FALSE(win_register_class("OpenGl", demo_window_proc)) << "the class stays registered";
+    EXPECT_TRUE(win_unregister_class("OpenGl"));
+}
+
+TEST(DemoProgramTest, FailedWindowEndsWithExitCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_EXIT(
+        {
+            win_inject_fault(WinFault::create_window);
+            std::exit(demo_program(false));
+        },
+        ::testing::ExitedWithCode(1), "Error: Window creation error\\.");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# End to end: the windowed program on its own Xvfb display opens a window
+# titled "tmvl_dms" with a 640x480 client area, and ends with exit code 0 when
+# Escape is pressed, when the window gets the close request and on Alt+F4.
+#
+# Usage: e2e_window.sh DEMO_WINDOWED X_CLOSE_REQUEST [MAKE_SAMPLE_DATA]
+# The program runs in a fresh folder filled by MAKE_SAMPLE_DATA (OUTDIR/data/...),
+# which its start-up loads. Exit 77 (skipped) only when Xvfb is missing.
+set -uo pipefail
+
+demo=$1
+close_request=$2
+make_sample_data=${3:-}
+wait_window=90   # seconds for the window to appear (the start-up loads the data after it shows)
+wait_exit=60     # seconds for the program to end after the request
+
+for tool in Xvfb; do
+  command -v "$tool" >/dev/null || { echo "e2e_window: SKIP: $tool is not installed"; exit 77; }
+done
+for tool in xdotool xwininfo; do
+  command -v "$tool" >/dev/null || { echo "e2e_window: FAIL: $tool is not installed (scripts/install-deps.sh)"; exit 1; }
+done
+
+work=$(mktemp -d /tmp/tmvl_e2e_XXXXXX)
+xvfb_pid=
+demo_pid=
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' TERM INT
+
+fail() {
+  echo "e2e_window: FAIL: $*"
+  [ -s "$work/demo.err" ] && { echo "--- the program's standard error:"; cat "$work/demo.err"; }
+  exit 1
+}
+
+# The show's data.
+if [ -z "$make_sample_data" ] || [ ! -x "$make_sample_data" ]; then
+  fail "no sample data: the make_sample_data generator is not built, and the start-up needs data/font.jpg.packed, data/font_alpha.jpg.packed, data/loader.jpg.packed and the shared media"
+fi
+"$make_sample_data" "$work/show" >"$work/gen.log" 2>&1 || { cat "$work/gen.log"; fail "make_sample_data failed"; }
+
+# An X server of our own on a free display.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n1 "$work/display")"
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+start_demo() {
+  (cd "$work/show" && exec "$demo") 2>"$work/demo.err" &
+  demo_pid=$!
+  window=
+  local deadline=$((SECONDS + wait_window))
+  while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$demo_pid" 2>/dev/null || { wait "$demo_pid"; fail "the program ended with exit code $? before its window appeared"; }
+    window=$(xdotool search --onlyvisible --name '^tmvl_dms$' 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    sleep 0.2
+  done
+  [ -n "$window" ] || fail "no visible window titled tmvl_dms after ${wait_window} s"
+}
+
+# Waits for the program to end and checks its exit code; $1 says what ended it.
+expect_exit_0() {
+  local deadline=$((SECONDS + wait_exit))
+  while kill -0 "$demo_pid" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "$1: the program still runs after ${wait_exit} s"
+    sleep 0.2
+  done
+  wait "$demo_pid"
+  local rc=$?
+  demo_pid=
+  [ "$rc" -eq 0 ] || fail "$1: exit code $rc, expected 0"
+  echo "e2e_window: $1: exit code 0"
+}
+
+# 1. The window, then Escape. A key seen only between two frames does not
+#    count, so Escape is held until the program has ended.
+start_demo
+geometry=$(xwininfo -id "$window")
+width=$(sed -n 's/^ *Width: //p' <<<"$geometry")
+height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
+[ "$width" = 640 ] && [ "$height" = 480 ] || fail "client area ${width}x${height}, expected 640x480"
+echo "e2e_window: window $window titled tmvl_dms, client area 640x480"
+xdotool windowfocus --sync "$window" keydown Escape
+expect_exit_0 "Escape"
+xdotool keyup Escape
+
+# 2. The close request a window manager's close box sends.
+start_demo
+"$close_request" "$window" || fail "could not send the close request"
+expect_exit_0 "close request"
+
+# 3. Alt+F4.
+start_demo
+xdotool windowfocus --sync "$window" keydown alt key F4 keyup alt
+expect_exit_0 "Alt+F4"
+
+echo "e2e_window: PASS"
