@@ -222,7 +222,10 @@ void post_mouse_button(WindowHandle window, const SDL_MouseButtonEvent& button) 
         message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
     else
         return;
-    post(window, message, mouse_key_flags(), point_lparam(button.x, button.y));
+    // The key flags tell the state after this press or release.
+    WParam changed = button.button == SDL_BUTTON_LEFT ? MK_LBUTTON : MK_RBUTTON;
+    WParam flags = down ? mouse_key_flags() | changed : mouse_key_flags() & ~changed;
+    post(window, message, flags, point_lparam(button.x, button.y));
 }
 
 // The one place where SDL events become desktop messages.
