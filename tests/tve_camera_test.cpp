@@ -1,0 +1,407 @@
+// Camera paths: sampling and its index bases, path files, recording, the
+// free-flight moves and the matrices a camera loads.
+#include "engine/tve_camera.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "engine/tve_spline.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Fields = std::array<float, 10>;
+
+Fields fields(const TCamera& c) {
+    Fields f;
+    std::memcpy(f.data(), &c, sizeof(TCamera));
+    return f;
+}
+
+TCamera camera_of(const Fields& f) {
+    TCamera c;
+    std::memcpy(&c, f.data(), sizeof(TCamera));
+    return c;
+}
+
+// A camera whose ten fields all differ, none of them a round number.
+TCamera distinct_camera(float base) {
+    Fields f;
+    for (int i = 0; i < 10; ++i) f[i] = base + 1.37f * i - 0.011f * i * i;
+    return camera_of(f);
+}
+
+// Paths live on the heap so that a read past slot 99 is caught by the sanitizer.
+std::unique_ptr<TCameraPath> fresh_path() { return std::make_unique<TCameraPath>(); }
+
+std::unique_ptr<TCameraPath> distinct_path(int32_t count) {
+    auto path = fresh_path();
+    for (int s = 0; s < camera_path_slots; ++s) path->cameras[s] = distinct_camera(10.0f * s - 300);
+    path->count = count;
+    return path;
+}
+
+Fields sample(const TCameraPath& path, float t) {
+    TCamera c = distinct_camera(-999);  // every field must be overwritten
+    camera_path_sample(c, path, t);
+    return fields(c);
+}
+
+Fields hermite_of_slots(const TCameraPath& path, int i, float u) {
+    const Fields a = fields(path.cameras[i]), b = fields(path.cameras[i + 1]), c = fields(path.cameras[i + 2]);
+    Fields out;
+    for (int f = 0; f < 10; ++f) out[f] = spline_hermite(a[f], b[f], c[f], u);
+    return out;
+}
+
+std::vector<uint8_t> bytes_of(const void* data, size_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(p, p + size);
+}
+
+TEST(CameraPathSample, CountBelowFourCopiesSlotOne) {
+    const int32_t counts[] = {-3, 0, 1, 2, 3};
+    const float ts[] = {0.0f, 0.3f, 0.999f, -2.0f, 5.0f};
+    for (int32_t count : counts) {
+        auto path = distinct_path(count);
+        for (float t : ts) EXPECT_EQ(sample(*path, t), fields(path->cameras[1])) << count << " at " << t;
+    }
+}
+
+TEST(CameraPathSample, CountFourHasTwoSegments) {
+    auto path = distinct_path(4);
+    Fields poison;
+    poison.fill(std::numeric_limits<float>::quiet_NaN());
+    path->cameras[0] = camera_of(poison);  // slot 0 is never read
+
+    EXPECT_EQ(sample(*path, 0.0f), fields(path->cameras[1]));
+    EXPECT_EQ(sample(*path, 0.5f), fields(path->cameras[2]));
+    struct Case {
+        float t;
+        int segment;
+        float u;
+    };
+    const Case cases[] = {
+        {0.25f, 1, 0.5f},
+        {0.75f, 2, 0.5f},
+        {0.875f, 2, 0.75f},
+        {-0.25f, 1, -0.5f},  // the first segment extended backwards
+    };
+    for (const Case& c : cases) EXPECT_EQ(sample(*path, c.t), hermite_of_slots(*path, c.segment, c.u)) << c.t;
+
+    // Slot 4 only bends the second segment.
+    const Fields first = sample(*path, 0.25f), second = sample(*path, 0.75f);
+    path->cameras[4] = distinct_camera(5000);
+    EXPECT_EQ(sample(*path, 0.25f), first);
+    EXPECT_NE(sample(*path, 0.75f), second);
+}
+
+TEST(CameraPathSample, StartIsSlotOneExactly) {
+    for (int32_t count : {4, 10, 57, 99}) {
+        auto path = distinct_path(count);
+        EXPECT_EQ(sample(*path, 0.0f), fields(path->cameras[1])) << count;
+    }
+}
+
+TEST(CameraPathSample, LastSegmentApproachesTheLastButOneSlot) {
+    auto path = distinct_path(99);
+    const Fields end = sample(*path, std::nextafter(1.0f, 0.0f));
+    const Fields want = fields(path->cameras[98]);
+    for (int f = 0; f < 10; ++f) EXPECT_NEAR(end[f], want[f], 1e-3) << f;
+}
+
+// Slots past count hold a sentinel that must never show in a sample.
+TEST(CameraPathSample, OutOfRangeParameterStaysWithinThePath) {
+    auto path = distinct_path(10);
+    for (int s = 11; s < camera_path_slots; ++s) path->cameras[s] = distinct_camera(1e30f);
+    path->cameras[0] = distinct_camera(1e30f);
+    const float ts[] = {1.0f, 1.5f, 7.0f, -0.125f, -0.2f, -50.0f};
+    for (float t : ts) {
+        const Fields got = sample(*path, t);
+        for (float f : got) EXPECT_LT(std::fabs(f), 1e20f) << "t " << t;
+    }
+    // Past the end the last segment (slots 8 to 10) is extended.
+    EXPECT_EQ(sample(*path, 1.5f), hermite_of_slots(*path, 8, 5.0f));
+}
+
+TEST(CameraPathSample, CountAboveNinetyNineReadsOnlyTheArray) {
+    for (int32_t count : {100, 150, std::numeric_limits<int32_t>::max()}) {
+        auto path = distinct_path(count);
+        for (float t : {0.0f, 0.5f, 0.999f, 1.0f, -1.0f}) {
+            const Fields got = sample(*path, t);
+            for (float f : got) EXPECT_TRUE(std::isfinite(f)) << count << " at " << t;
+        }
+        EXPECT_EQ(sample(*path, 0.0f), fields(path->cameras[1]));
+    }
+}
+
+TEST(CameraPathAdd, FillsSlotsFromOneAndStopsAtNinetyNine) {
+    auto path = fresh_path();
+    path->cameras[0] = distinct_camera(-1);
+    camera_path_clear(*path);
+    for (int k = 1; k <= 99; ++k) {
+        camera_path_add(distinct_camera(static_cast<float>(k)), *path);
+        ASSERT_EQ(path->count, k);
+    }
+    camera_path_add(distinct_camera(1000), *path);  // refused: the path is full
+    EXPECT_EQ(path->count, 99);
+    EXPECT_EQ(fields(path->cameras[0]), fields(distinct_camera(-1)));
+    EXPECT_EQ(fields(path->cameras[1]), fields(distinct_camera(1)));
+    EXPECT_EQ(fields(path->cameras[99]), fields(distinct_camera(99)));
+}
+
+TEST(CameraPathFile, RecordingSavesSlotsFromZero) {
+    ScopedTempDir dir;
+    auto recorded = fresh_path();
+    camera_path_clear(*recorded);
+    const int K = 5;
+    for (int k = 1; k <= K; ++k) camera_path_add(distinct_camera(100.0f * k), *recorded);
+    camera_path_save(*recorded, dir.file("default.camera"));
+
+    const std::vector<uint8_t> file = read_bytes(dir.file("default.camera"));
+    ASSERT_EQ(file.size(), 40u * K);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 40), std::vector<uint8_t>(40, 0));
+    for (int k = 1; k < K; ++k) {
+        const TCamera want = distinct_camera(100.0f * k);
+        EXPECT_EQ(std::vector<uint8_t>(file.begin() + 40 * k, file.begin() + 40 * (k + 1)),
+                  bytes_of(&want, sizeof want)) << "record " << k;
+    }
+
+    // Played back, record 0 is skipped and the flight starts at record 1.
+    auto loaded = fresh_path();
+    camera_path_load(*loaded, dir.file("default.camera"));
+    EXPECT_EQ(loaded->count, K);
+    EXPECT_EQ(sample(*loaded, 0.0f), fields(distinct_camera(100)));
+    EXPECT_EQ(fields(loaded->cameras[K]), Fields{});
+}
+
+TEST(CameraPathFile, LoadFillsWholeRecordsOnly) {
+    ScopedTempDir dir;
+    std::vector<uint8_t> records;
+    for (int k = 0; k < 100; ++k) {
+        const TCamera c = distinct_camera(7.0f * k);
+        const std::vector<uint8_t> b = bytes_of(&c, sizeof c);
+        records.insert(records.end(), b.begin(), b.end());
+    }
+    struct Case {
+        size_t bytes;
+        int32_t count;
+    };
+    const Case cases[] = {{0, 0}, {39, 0}, {40, 1}, {85, 2}, {4000, 100}};
+    for (const Case& c : cases) {
+        write_bytes(dir.file("p.path"), std::vector<uint8_t>(records.begin(), records.begin() + c.bytes));
+        auto path = distinct_path(-7);
+        const TCamera kept = path->cameras[c.count < 100 ? c.count : 0];
+        camera_path_load(*path, dir.file("p.path"));
+        EXPECT_EQ(path->count, c.count) << c.bytes;
+        for (int k = 0; k < c.count; ++k) EXPECT_EQ(fields(path->cameras[k]), fields(distinct_camera(7.0f * k)));
+        if (c.count < 100) {
+            EXPECT_EQ(fields(path->cameras[c.count]), fields(kept)) << "slot after the records";
+        }
+    }
+    auto empty = fresh_path();
+    write_bytes(dir.file("empty.camera"), {});
+    camera_path_load(*empty, dir.file("empty.camera"));
+    EXPECT_EQ(sample(*empty, 0.3f), Fields{});
+}
+
+TEST(CameraPathFileDeath, RefusesFilesItCannotHold) {
+    ScopedTempDir dir;
+    write_bytes(dir.file("long.camera"), std::vector<uint8_t>(40 * 101, 0));
+    auto path = fresh_path();
+    EXPECT_EXIT(camera_path_load(*path, dir.file("long.camera")), ::testing::ExitedWithCode(1),
+                "long\\.camera.*101 records");
+    EXPECT_EXIT(camera_path_load(*path, dir.file("missing.camera")), ::testing::ExitedWithCode(1),
+                "cannot open.*missing\\.camera");
+}
+
+struct MoveCase {
+    TVector3 position, target, up;
+    float step;
+    TVector3 want_position, want_target;
+};
+
+void expect_vector(const TVector3& got, const TVector3& want, const char* what) {
+    EXPECT_EQ(got.x, want.x) << what;
+    EXPECT_EQ(got.y, want.y) << what;
+    EXPECT_EQ(got.z, want.z) << what;
+}
+
+TEST(CameraMoves, ForwardAndStrafe) {
+    const MoveCase forward[] = {
+        {{1, 2, 3}, {4, 6, 8}, {0, 1, 0}, 0.5f, {2.5f, 2, 5.5f}, {5.5f, 6, 10.5f}},
+        {{1, 2, 3}, {1, 9, 3}, {0, 1, 0}, 3.0f, {1, 2, 3}, {1, 9, 3}},  // looking straight up
+    };
+    for (const MoveCase& c : forward) {
+        TCamera cam{33, c.position, c.target, c.up};
+        camera_move_forward(cam, c.step);
+        expect_vector(cam.position, c.want_position, "forward position");
+        expect_vector(cam.target, c.want_target, "forward target");
+        EXPECT_EQ(cam.fov, 33);
+    }
+    const MoveCase strafe[] = {
+        // up x d = (5, ., -3) for d = (3, 4, 5)
+        {{1, 2, 3}, {4, 6, 8}, {0, 1, 0}, 2.0f, {11, 2, -3}, {14, 6, 2}},
+        {{1, 2, 3}, {4, 6, 8}, {0, 2, 0}, 0.5f, {6, 2, 0}, {9, 6, 5}},     // up is not normalised
+        {{1, 2, 3}, {4, 6, 8}, {6, 8, 10}, 1.0f, {1, 2, 3}, {4, 6, 8}},    // up parallel to d
+    };
+    for (const MoveCase& c : strafe) {
+        TCamera cam{33, c.position, c.target, c.up};
+        camera_strafe(cam, c.step);
+        expect_vector(cam.position, c.want_position, "strafe position");
+        expect_vector(cam.target, c.want_target, "strafe target");
+    }
+}
+
+// position + d * s is rounded once: here a float product would round first and land one bit lower.
+TEST(CameraMoves, StepIsRoundedOnce) {
+    const float p = -5144.0f / 4096, t = 196611.0f / 65536, s = 986.0f / 1024;
+    const float d = t - p;  // exact
+    const float once = static_cast<float>(static_cast<double>(p) + static_cast<double>(d) * s);  // exact in double
+    volatile float product = d * s;
+    const float twice = p + product;
+    ASSERT_NE(once, twice);
+    TCamera cam{70, {p, 0, 0}, {t, 0, 0}, {0, 1, 0}};
+    camera_move_forward(cam, s);
+    EXPECT_EQ(cam.position.x, once);
+}
+
+TEST(CameraMoves, SetAndLift) {
+    TCamera cam = distinct_camera(3);
+    const float fov = cam.fov;
+    camera_set(cam, 1, 2, 3, 4, 5, 6, 7, 8, 9);
+    EXPECT_EQ(fields(cam), (Fields{fov, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    camera_lift(cam, -2.5f);
+    EXPECT_EQ(fields(cam), (Fields{fov, 1, -0.5f, 3, 4, 2.5f, 6, 7, 8, 9}));
+}
+
+TEST(CameraRotate, BlocksTurnTheSameOffsetAndOverwrite) {
+    const TVector3 eye{1, 2, 3}, d{3, 4, 5};
+    const TVector3 target{eye.x + d.x, eye.y + d.y, eye.z + d.z};
+    struct Case {
+        float a1, a2, a3;
+        TVector3 want;
+    };
+    const double a = 0.3, b = -0.7, c = 1.1;
+    const TVector3 block1{0, float(eye.y + std::cos(a) * d.y - std::sin(a) * d.z),
+                          float(eye.z + std::sin(a) * d.y + std::cos(a) * d.z)};
+    const TVector3 block2{float(eye.x + std::cos(b) * d.x - std::sin(b) * d.z), 0,
+                          float(eye.z + std::sin(b) * d.x + std::cos(b) * d.z)};
+    const TVector3 block3{float(eye.x + std::sin(c) * d.y + std::cos(c) * d.x),
+                          float(eye.y + std::cos(c) * d.y - std::sin(c) * d.x), 0};
+    const Case cases[] = {
+        {0, 0, 0, target},
+        {float(a), 0, 0, {target.x, block1.y, block1.z}},
+        {0, float(b), 0, {block2.x, target.y, block2.z}},  // about the vertical axis: y stays
+        {0, 0, float(c), {block3.x, block3.y, target.z}},
+        {float(a), float(b), 0, {block2.x, block1.y, block2.z}},
+        {float(a), float(b), float(c), {block3.x, block3.y, block2.z}},
+    };
+    for (const Case& k : cases) {
+        TCamera cam{50, eye, target, {0.5f, 9, 0.25f}};
+        camera_rotate(cam, k.a1, k.a2, k.a3);
+        EXPECT_NEAR(cam.target.x, k.want.x, 1e-5) << k.a1 << " " << k.a2 << " " << k.a3;
+        EXPECT_NEAR(cam.target.y, k.want.y, 1e-5) << k.a1 << " " << k.a2 << " " << k.a3;
+        EXPECT_NEAR(cam.target.z, k.want.z, 1e-5) << k.a1 << " " << k.a2 << " " << k.a3;
+        expect_vector(cam.position, eye, "position");
+        expect_vector(cam.up, {0.5f, 9, 0.25f}, "up");
+        EXPECT_EQ(cam.fov, 50);
+    }
+    // A quarter turn about the vertical keeps the horizontal distance.
+    TCamera cam{50, eye, target, {0, 1, 0}};
+    camera_rotate(cam, 0, 1.5707964f, 0);
+    EXPECT_NEAR(cam.target.x, eye.x - d.z, 1e-5);
+    EXPECT_NEAR(cam.target.z, eye.z + d.x, 1e-5);
+}
+
+// Column-major 4x4 products, as the GL keeps its matrices.
+using Mat = std::array<double, 16>;
+
+Mat multiply(const Mat& a, const Mat& b) {
+    Mat m{};
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k) m[col * 4 + row] += a[k * 4 + row] * b[col * 4 + k];
+    return m;
+}
+
+Mat perspective(double fovy, double aspect, double near, double far) {
+    const double f = 1 / std::tan(fovy * M_PI / 360);
+    Mat m{};
+    m[0] = f / aspect;
+    m[5] = f;
+    m[10] = (far + near) / (near - far);
+    m[11] = -1;
+    m[14] = 2 * far * near / (near - far);
+    return m;
+}
+
+Mat look_at(const TCamera& c) {
+    auto norm = [](std::array<double, 3> v) {
+        const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        return std::array<double, 3>{v[0] / l, v[1] / l, v[2] / l};
+    };
+    auto cross = [](std::array<double, 3> a, std::array<double, 3> b) {
+        return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    const auto f = norm({c.target.x - c.position.x, c.target.y - c.position.y, c.target.z - c.position.z});
+    const auto s = norm(cross(f, {c.up.x, c.up.y, c.up.z}));
+    const auto u = cross(s, f);
+    Mat rot{};
+    for (int i = 0; i < 3; ++i) {
+        rot[i * 4 + 0] = s[i];
+        rot[i * 4 + 1] = u[i];
+        rot[i * 4 + 2] = -f[i];
+    }
+    rot[15] = 1;
+    Mat move{};
+    move[0] = move[5] = move[10] = move[15] = 1;
+    move[12] = -c.position.x;
+    move[13] = -c.position.y;
+    move[14] = -c.position.z;
+    return multiply(rot, move);
+}
+
+void expect_matrix(GLenum which, const Mat& want) {
+    GLfloat got[16];
+    glGetFloatv(which, got);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], 1e-4 * (1 + std::fabs(want[i]))) << "element " << i;
+}
+
+TEST(CameraApply, LoadsPerspectiveAndLookAt) {
+    gl_test_context();
+    // Leftovers of a 2D view must be replaced, not multiplied.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(5, 6, 7);
+    glMatrixMode(GL_TEXTURE);
+
+    const TCamera cams[] = {
+        {70, {0, 0, -10}, {0, 0, 10}, {0, 10, 0}},
+        {45.5f, {12, -3, 40}, {-2, 8, 1}, {0.3f, 4, -0.2f}},
+    };
+    for (const TCamera& cam : cams) {
+        camera_apply(cam);
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+        expect_matrix(GL_PROJECTION_MATRIX, perspective(cam.fov, 1.33333333333, 0.1, 99999));
+        expect_matrix(GL_MODELVIEW_MATRIX, look_at(cam));
+        GLint depth = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        EXPECT_EQ(depth, 1);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace

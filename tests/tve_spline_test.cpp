@@ -1,0 +1,27 @@
+// The Hermite segment that every path sample is made of.
+#include "engine/tve_spline.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SplineHermite, EndsAndTangents) {
+    struct Case {
+        float p0, p1, p2, t, want;
+    };
+    const Case cases[] = {
+        {0.1f, 7.3f, -2.9f, 0.0f, 0.1f},   // exactly p0
+        {0.1f, 7.3f, -2.9f, 1.0f, 7.3f},   // exactly p1
+        // 0.5*p0 + 0.125*(p1 - p0) + 0.5*p1 - 0.125*(p2 - p1): the start tangent
+        // is p1 - p0, not half of p2 - p0 as a Catmull-Rom segment would take.
+        {0, 1, 3, 0.5f, 0.375f},
+        {2, 2, 2, 0.37f, 2},
+        {0, 1, 2, 0.25f, 0.25f},            // evenly spaced keys give a straight flight
+        {0, 1, 2, -0.5f, -0.5f},            // and so does the backwards extension
+        {0, 1, 1, 2.0f, -2.0f},            // past the end: h10 = 2, h01 = -4
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spline_hermite(c.p0, c.p1, c.p2, c.t), c.want) << c.p0 << " " << c.p1 << " " << c.p2 << " " << c.t;
+}
+
+}  // namespace
