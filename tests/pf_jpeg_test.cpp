@@ -1,0 +1,135 @@
+// The JPEG decoder: colours, row order, greyscale, odd widths, trailing bytes,
+// file and memory agreement and the refusal of streams libjpeg cannot decode.
+#include <gtest/gtest.h>
+
+#include "platform/pf_image.h"
+#include "support/jpeg_encode.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Colour = TestColour;
+
+Colour pixel_at(const RgbImage& image, int x, int y) {
+    const uint8_t* p = image.pixels.data() + (static_cast<size_t>(image.width) * y + x) * 3;
+    return {p[0], p[1], p[2]};
+}
+
+// Quality 100 still rounds through YCbCr, so a channel may be off by a little.
+void expect_near_colour(Colour got, Colour want, const std::string& where) {
+    EXPECT_NEAR(got.r, want.r, 3) << where;
+    EXPECT_NEAR(got.g, want.g, 3) << where;
+    EXPECT_NEAR(got.b, want.b, 3) << where;
+}
+
+RgbImage decode(const std::vector<uint8_t>& bytes) {
+    return jpeg_read_memory(bytes.data(), bytes.size(), "test.jpg");
+}
+
+struct FlatCase {
+    int width, height;
+    Colour colour;
+};
+
+TEST(JpegRead, FlatColoursComeBackAtFullSizeForAnyWidth) {
+    const FlatCase cases[] = {
+        {8, 8, {255, 0, 0}},   {16, 4, {0, 255, 0}}, {4, 16, {0, 0, 255}},
+        {5, 3, {200, 120, 40}}, {13, 7, {255, 255, 255}}, {1, 1, {0, 0, 0}},
+        {33, 2, {17, 99, 230}},
+    };
+    for (const FlatCase& c : cases) {
+        const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
+        RgbImage image = decode(flat_jpeg(c.width, c.height, c.colour));
+        ASSERT_EQ(image.width, c.width) << label;
+        ASSERT_EQ(image.height, c.height) << label;
+        ASSERT_EQ(image.pixels.size(), static_cast<size_t>(c.width) * c.height * 3) << label;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) expect_near_colour(pixel_at(image, x, y), c.colour, label);
+    }
+}
+
+// Quadrants of 16x16 pixels, aligned with the coder's blocks, so each stays flat.
+TEST(JpegRead, TopRowComesFirstAndPixelsRunLeftToRight) {
+    const Colour top_left{255, 0, 0}, top_right{0, 255, 0}, bottom_left{0, 0, 255}, bottom_right{255, 255, 0};
+    auto quadrant = [&](int x, int y) {
+        if (y < 16) return x < 16 ? top_left : top_right;
+        return x < 16 ? bottom_left : bottom_right;
+    };
+    RgbImage image = decode(encode_jpeg(32, 32, quadrant));
+    ASSERT_EQ(image.width, 32);
+    ASSERT_EQ(image.height, 32);
+    expect_near_colour(pixel_at(image, 4, 4), top_left, "top left");
+    expect_near_colour(pixel_at(image, 27, 4), top_right, "top right");
+    expect_near_colour(pixel_at(image, 4, 27), bottom_left, "bottom left");
+    expect_near_colour(pixel_at(image, 27, 27), bottom_right, "bottom right");
+}
+
+TEST(JpegRead, GreyscaleGivesEqualChannels) {
+    // Columns of 8 pixels, each one flat grey level, with an odd width at the end.
+    auto grey = [](int x, int) {
+        uint8_t v = static_cast<uint8_t>(30 + (x / 8) * 70);
+        return Colour{v, v, v};
+    };
+    RgbImage image = decode(encode_jpeg(29, 8, grey, true));
+    ASSERT_EQ(image.width, 29);
+    ASSERT_EQ(image.height, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 29; ++x) {
+            Colour c = pixel_at(image, x, y);
+            EXPECT_EQ(c.r, c.g) << x << "," << y;
+            EXPECT_EQ(c.g, c.b) << x << "," << y;
+        }
+    for (int column = 0; column < 4; ++column)
+        EXPECT_NEAR(pixel_at(image, column * 8 + 3, 4).r, 30 + column * 70, 2) << "column " << column;
+}
+
+// A packed image is decoded from the whole unpack buffer, stale bytes and all.
+TEST(JpegRead, BytesAfterTheEndMarkerAreIgnored) {
+    std::vector<uint8_t> bytes = flat_jpeg(9, 9, {10, 200, 90});
+    RgbImage exact = decode(bytes);
+    std::vector<uint8_t> padded = bytes;
+    padded.resize(bytes.size() + 100000, 0xA5);
+    padded.insert(padded.end(), bytes.begin(), bytes.end());
+    RgbImage read = decode(padded);
+    EXPECT_EQ(read.width, exact.width);
+    EXPECT_EQ(read.height, exact.height);
+    EXPECT_EQ(read.pixels, exact.pixels);
+}
+
+TEST(JpegRead, FileAndMemoryDecodeAlike) {
+    ScopedTempDir dir;
+    ScopedChdir chdir(dir.path());
+    std::vector<uint8_t> bytes = encode_jpeg(21, 11, [](int x, int y) {
+        return Colour{static_cast<uint8_t>(x * 12), static_cast<uint8_t>(y * 20), 128};
+    });
+    write_bytes(dir.file("Data/Leaf.jpg"), bytes);
+    RgbImage from_file = jpeg_read_file("data\\leaf.jpg");
+    RgbImage from_memory = decode(bytes);
+    EXPECT_EQ(from_file.width, 21);
+    EXPECT_EQ(from_file.height, 11);
+    EXPECT_EQ(from_file.pixels, from_memory.pixels);
+}
+
+TEST(JpegReadDeath, UndecodableStreamsNameTheImage) {
+    const std::vector<uint8_t> zeros(64, 0);
+    EXPECT_EXIT(jpeg_read_memory(zeros.data(), zeros.size(), "data/font.jpg.packed"),
+                ::testing::ExitedWithCode(1),
+                "JPEG error: \"data/font.jpg.packed\": Not a JPEG file: starts with 0x00 0x00");
+
+    const std::vector<uint8_t> bytes = flat_jpeg(8, 8, {1, 2, 3});
+    const std::vector<uint8_t> header_only(bytes.begin(), bytes.begin() + 20);
+    EXPECT_EXIT(jpeg_read_memory(header_only.data(), header_only.size(), "cut.jpg"),
+                ::testing::ExitedWithCode(1), "JPEG error: \"cut.jpg\": ");
+
+    EXPECT_EXIT(jpeg_read_memory(bytes.data(), 0, "empty.jpg"), ::testing::ExitedWithCode(1),
+                "JPEG error: \"empty.jpg\": ");
+}
+
+TEST(JpegReadDeath, MissingFileIsTheInputOutputError) {
+    ScopedTempDir dir;
+    ScopedChdir chdir(dir.path());
+    EXPECT_EXIT(jpeg_read_file("data\\none.jpg"), ::testing::ExitedWithCode(1),
+                "I/O error: cannot open \"data.none.jpg\"");
+}
+
+}  // namespace

@@ -1,0 +1,429 @@
+// The texture table and loaders: lookups, image variants, texture lists,
+// filters, alpha images and the pixels the GL receives, read back on the
+// offscreen context.
+#include "engine/tve_textures.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "lzhuf/lzhuf_encode.h"
+#include "platform/pf_image.h"
+#include "runtime/tve_log.h"
+#include "support/jpeg_encode.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Colour = TestColour;
+using PixelFn = std::function<Colour(int, int)>;
+
+std::unique_ptr<TTextureTable> empty_table() {
+    auto table = std::make_unique<TTextureTable>();
+    texture_table_clear(*table);
+    return table;
+}
+
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A bottom-up 32-bit BMP: blue, green, red and a fourth byte the reader ignores.
+std::vector<uint8_t> bmp32(int width, int height, const PixelFn& pixel) {
+    std::vector<uint8_t> b(54 + static_cast<size_t>(width) * height * 4, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, static_cast<uint32_t>(b.size()));
+    put32(b, 10, 54);
+    put32(b, 14, 40);
+    put32(b, 18, static_cast<uint32_t>(width));
+    put32(b, 22, static_cast<uint32_t>(height));
+    b[26] = 1;
+    b[28] = 32;
+    size_t at = 54;
+    for (int stored = 0; stored < height; ++stored)
+        for (int x = 0; x < width; ++x, at += 4) {
+            Colour c = pixel(x, height - 1 - stored);
+            b[at] = c.b;
+            b[at + 1] = c.g;
+            b[at + 2] = c.r;
+            b[at + 3] = 0x5A;
+        }
+    return b;
+}
+
+std::vector<uint8_t> flat_bmp(int width, int height, Colour c) {
+    return bmp32(width, height, [c](int, int) { return c; });
+}
+
+struct Level0 {
+    int width = 0, height = 0, channels = 0;
+    std::vector<uint8_t> pixels;
+    const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(width) * y + x) * channels]; }
+};
+
+// Level 0 of a texture as the GL holds it; row 0 of the data is t = 0.
+Level0 read_level0(uint32_t id, GLenum format) {
+    Level0 level;
+    level.channels = format == GL_RGBA ? 4 : 3;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &level.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &level.height);
+    level.pixels.resize(static_cast<size_t>(level.width) * level.height * level.channels);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, format, GL_UNSIGNED_BYTE, level.pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return level;
+}
+
+Colour colour_at(const Level0& level, int x, int y) {
+    const uint8_t* p = level.at(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+void expect_near_colour(Colour got, Colour want, const std::string& where, int tolerance = 3) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << where;
+    EXPECT_NEAR(got.g, want.g, tolerance) << where;
+    EXPECT_NEAR(got.b, want.b, tolerance) << where;
+}
+
+GLint texture_parameter(uint32_t id, GLenum name) {
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+GLint gl_integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+std::string last_log_message() {
+    std::vector<uint8_t> bytes = read_bytes("loading.log");
+    std::string text(bytes.begin(), bytes.end());
+    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) return "";
+    text.resize(text.size() - 2);
+    size_t start = text.rfind("\r\n");
+    std::string line = start == std::string::npos ? text : text.substr(start + 2);
+    size_t sep = line.find(" : ");
+    return sep == std::string::npos ? "" : line.substr(sep + 3);
+}
+
+// ---- The name table ----
+
+TEST(TextureTable, LookupsAreExactCaseSensitiveAndFirstMatchWins) {
+    const std::string forty = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+    auto table = empty_table();
+    texture_table_add(*table, "font", 11);
+    texture_table_add(*table, "Sky", 12);
+    texture_table_add(*table, "sky", 13);
+    texture_table_add(*table, "font", 14);
+    texture_table_add(*table, forty, 15);
+    EXPECT_EQ(table->count, 5);
+
+    const struct {
+        std::string name;
+        uint32_t id;
+    } cases[] = {
+        {"font", 11}, {"Sky", 12},   {"sky", 13}, {"SKY", 0},           {"fon", 0},
+        {"fonts", 0}, {"", 0},       {forty, 0},  {forty.substr(0, 32), 15},
+        {forty.substr(0, 31), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(texture_find(*table, c.name), c.id) << '"' << c.name << '"';
+
+    texture_table_clear(*table);
+    EXPECT_EQ(table->count, 0);
+    EXPECT_EQ(texture_find(*table, "font"), 0u);
+}
+
+TEST(TextureTableDeath, EntryBeyondTheCapacityIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto table = empty_table();
+    for (int i = 0; i < texture_table_capacity; ++i) texture_table_add(*table, "t" + std::to_string(i), i + 1);
+    EXPECT_EQ(table->count, texture_table_capacity);
+    EXPECT_EQ(texture_find(*table, "t999"), 1000u);
+    EXPECT_EXIT(texture_table_add(*table, "yard.leaf", 5000), ::testing::ExitedWithCode(1),
+                "Texture table full: cannot add \"yard.leaf\"");
+}
+
+// ---- Loaders on the offscreen GL context ----
+
+class TextureGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gl_test_context();
+        log_enabled = false;
+        glDisable(GL_TEXTURE_2D);
+    }
+    void TearDown() override { log_enabled = false; }
+
+    ScopedTempDir dir;
+    ScopedChdir chdir{dir.path()};
+    std::unique_ptr<TTextureTable> table = empty_table();
+};
+
+TEST_F(TextureGl, BindEnablesTexturingAndBindsTheFoundNameOrZero) {
+    GLuint other = 0;
+    glGenTextures(1, &other);
+    glBindTexture(GL_TEXTURE_2D, other);
+    texture_bind(*table, "font");
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(gl_integer(GL_TEXTURE_BINDING_2D), 0);
+
+    texture_table_add(*table, "font", other);
+    glDisable(GL_TEXTURE_2D);
+    texture_bind(*table, "font");
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(gl_integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(other));
+}
+
+TEST_F(TextureGl, JpegReachesTheGlTopRowFirst) {
+    const Colour top_left{255, 0, 0}, top_right{0, 255, 0}, bottom_left{0, 0, 255}, bottom_right{255, 255, 255};
+    const std::vector<uint8_t> jpeg = encode_jpeg(32, 32, [&](int x, int y) {
+        if (y < 16) return x < 16 ? top_left : top_right;
+        return x < 16 ? bottom_left : bottom_right;
+    });
+    write_bytes(dir.file("data/quad.jpg"), jpeg);
+
+    const uint32_t id = texture_load("Data\\Quad.jpg", GL_NEAREST, GL_LINEAR);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(gl_integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(id));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(gl_integer(GL_UNPACK_ALIGNMENT), 4);
+    EXPECT_EQ(texture_parameter(id, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    EXPECT_EQ(texture_parameter(id, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+
+    const Level0 level = read_level0(id, GL_RGB);
+    ASSERT_EQ(level.width, 32);
+    ASSERT_EQ(level.height, 32);
+    EXPECT_EQ(level.pixels, jpeg_read_memory(jpeg.data(), jpeg.size(), "quad").pixels);
+    expect_near_colour(colour_at(level, 2, 2), top_left, "t = 0 holds the top row");
+    expect_near_colour(colour_at(level, 29, 29), bottom_right, "bottom right");
+}
+
+// A row of 5 RGB pixels is 15 bytes: handed over at the default alignment of
+// 4 every row after the first would start a byte late.
+TEST_F(TextureGl, RgbRowsOfAnyWidthUploadUngarbled) {
+    const Colour rows[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {250, 200, 10}};
+    write_bytes(dir.file("odd.bmp"), bmp32(5, 4, [&](int, int y) { return rows[y]; }));
+
+    const uint32_t id = texture_load("odd.bmp", GL_LINEAR, GL_LINEAR);
+    EXPECT_EQ(gl_integer(GL_UNPACK_ALIGNMENT), 4);
+    const Level0 level = read_level0(id, GL_RGB);
+    ASSERT_EQ(level.height, 4);
+    for (int y = 0; y < level.height; ++y)
+        for (int x = 0; x < level.width; ++x)
+            expect_near_colour(colour_at(level, x, y), rows[y], "row " + std::to_string(y), 1);
+}
+
+TEST_F(TextureGl, AlphaComesFromTheBlueChannelOfTheAlphaImage) {
+    write_bytes(dir.file("c.bmp"), bmp32(8, 8, [](int x, int y) {
+        return Colour{static_cast<uint8_t>(x * 30), static_cast<uint8_t>(y * 30), 100};
+    }));
+    write_bytes(dir.file("a.bmp"), bmp32(8, 8, [](int x, int y) {
+        return Colour{static_cast<uint8_t>(200 - x), 13, static_cast<uint8_t>(x * 32 + y)};
+    }));
+
+    const uint32_t id = texture_load_alpha("c.bmp", "a.bmp", GL_LINEAR, GL_NEAREST);
+    EXPECT_EQ(gl_integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(id));
+    EXPECT_EQ(texture_parameter(id, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    const Level0 level = read_level0(id, GL_RGBA);
+    ASSERT_EQ(level.width, 8);
+    ASSERT_EQ(level.height, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint8_t* p = level.at(x, y);
+            EXPECT_EQ(p[0], x * 30);
+            EXPECT_EQ(p[1], y * 30);
+            EXPECT_EQ(p[2], 100);
+            EXPECT_EQ(p[3], x * 32 + y) << x << "," << y;
+        }
+}
+
+TEST_F(TextureGl, GreyscaleAlphaJpegGivesItsGreyAsAlpha) {
+    write_bytes(dir.file("c.bmp"), flat_bmp(8, 8, {10, 20, 30}));
+    const std::vector<uint8_t> grey = encode_jpeg(8, 8, [](int, int) { return Colour{90, 90, 90}; }, true);
+    write_bytes(dir.file("a.jpg"), grey);
+    const uint8_t decoded_grey = jpeg_read_memory(grey.data(), grey.size(), "a").pixels[2];
+    EXPECT_NEAR(decoded_grey, 90, 2);
+
+    const Level0 level = read_level0(texture_load_alpha("c.bmp", "a.jpg", GL_LINEAR, GL_LINEAR), GL_RGBA);
+    ASSERT_EQ(level.pixels.size(), 8u * 8u * 4u);
+    for (size_t i = 0; i < level.pixels.size(); i += 4) EXPECT_EQ(level.pixels[i + 3], decoded_grey);
+}
+
+TEST(TextureLoadDeath, AlphaImageOfAnotherSizeIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedTempDir dir;
+    ScopedChdir chdir(dir.path());
+    write_bytes(dir.file("c.bmp"), flat_bmp(8, 8, {1, 2, 3}));
+    write_bytes(dir.file("a.bmp"), flat_bmp(8, 4, {1, 2, 3}));
+    EXPECT_EXIT(texture_load_alpha("c.bmp", "a.bmp", GL_LINEAR, GL_LINEAR), ::testing::ExitedWithCode(1),
+                "alpha image \"a.bmp\" is 8x4 but colour image \"c.bmp\" is 8x8");
+}
+
+TEST_F(TextureGl, EmptyTextureIsBlackWithoutMipmaps) {
+    for (const auto& size : {std::pair{8, 4}, std::pair{5, 3}}) {
+        const uint32_t id = texture_create_empty(size.first, size.second);
+        EXPECT_EQ(gl_integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(id));
+        EXPECT_EQ(texture_parameter(id, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+        EXPECT_EQ(texture_parameter(id, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+        GLint level1_width = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1_width);
+        EXPECT_EQ(level1_width, 0);
+        const Level0 level = read_level0(id, GL_RGB);
+        EXPECT_EQ(level.width, size.first);
+        EXPECT_EQ(level.height, size.second);
+        EXPECT_EQ(level.pixels, std::vector<uint8_t>(level.pixels.size(), 0));
+    }
+}
+
+// ---- Texture lists ----
+
+// Each prepared form of Data\sky.jpg is a different colour, so the texture
+// shows which file was read; the log names the path.
+TEST(TextureListVariants, PreparedFormsAreChosenInOrder) {
+    gl_test_context();
+    enum File { jpg, bmp, packed, bmp_packed };
+    const Colour red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0};
+    const struct {
+        std::vector<File> files;
+        Colour colour;
+        std::string path;
+    } cases[] = {
+        {{jpg}, red, "Data\\sky.jpg"},
+        {{jpg, bmp}, green, "Data\\sky.jpg.cashed.bmp"},
+        {{jpg, packed}, blue, "Data\\sky.jpg.packed"},
+        {{packed}, blue, "Data\\sky.jpg.packed"},
+        {{jpg, bmp, packed}, green, "Data\\sky.jpg.cashed.bmp"},
+        {{jpg, bmp, bmp_packed}, yellow, "Data\\sky.jpg.cashed.bmp.packed"},
+        {{jpg, bmp_packed}, red, "Data\\sky.jpg"},
+    };
+    for (const auto& c : cases) {
+        ScopedTempDir dir;
+        ScopedChdir chdir(dir.path());
+        write_text(dir.file("Data/textures.ini"), "[texture0]\nname=sky\n");
+        for (File f : c.files) {
+            switch (f) {
+            case jpg: write_bytes(dir.file("Data/sky.jpg"), flat_jpeg(8, 8, red)); break;
+            case bmp: write_bytes(dir.file("Data/sky.jpg.cashed.bmp"), flat_bmp(8, 8, green)); break;
+            case packed: write_bytes(dir.file("Data/sky.jpg.packed"), lzhuf_pack(flat_jpeg(8, 8, blue))); break;
+            // Holds a bitmap as stored: the path contains ".bmp", so it is read as one.
+            case bmp_packed:
+                write_bytes(dir.file("Data/sky.jpg.cashed.bmp.packed"), flat_bmp(8, 8, yellow));
+                break;
+            }
+        }
+        auto table = empty_table();
+        log_enabled = true;
+        texture_load_ini(*table, "yard.", "Data\\textures.ini", "Data\\");
+        log_enabled = false;
+
+        ASSERT_EQ(table->count, 1) << c.path;
+        EXPECT_EQ(table->names[0], "yard.sky");
+        EXPECT_EQ(last_log_message(), c.path);
+        expect_near_colour(colour_at(read_level0(table->ids[0], GL_RGB), 4, 4), c.colour, c.path);
+    }
+}
+
+TEST_F(TextureGl, ListSectionsAreReadInNumberOrder) {
+    write_bytes(dir.file("Data/img.jpg"), flat_jpeg(8, 8, {50, 60, 70}));
+    write_text(dir.file("Data/textures.ini"),
+               "[other]\nname=other\nfilename=img.jpg\n"
+               "[texture10]\nname=ten\nfilename=img.jpg\n"
+               "[TEXTURE2]\nName=two\nFILENAME=img.jpg\n"
+               "[texture0]\nname=zero\nfilename=img.jpg\n"
+               "[texture1]\n"
+               "[texture02]\nname=padded\nfilename=img.jpg\n"
+               "[texture5]\nname=zero\nfilename=img.jpg\n"
+               "[texture1000]\nname=never\nfilename=img.jpg\n");
+    texture_load_ini(*table, "yard.", "Data\\textures.ini", "Data\\");
+
+    const std::vector<std::string> expected = {"yard.zero", "yard.two", "yard.zero", "yard.ten"};
+    ASSERT_EQ(table->count, static_cast<int32_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(table->names[i], expected[i]) << i;
+        EXPECT_NE(table->ids[i], 0u) << i;
+    }
+    EXPECT_NE(table->ids[0], table->ids[2]);
+    EXPECT_EQ(texture_find(*table, "yard.zero"), table->ids[0]);
+}
+
+TEST_F(TextureGl, MissingListRegistersNothingAndSaysNothing) {
+    testing::internal::CaptureStderr();
+    texture_load_ini(*table, "yard.", "Data\\yard\\textures.ini", "Data\\yard\\");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(table->count, 0);
+}
+
+TEST_F(TextureGl, FilterValuesPickTheFilters) {
+    write_bytes(dir.file("img.jpg"), flat_jpeg(8, 8, {50, 60, 70}));
+    const struct {
+        std::string line;
+        GLint mag, min;
+    } cases[] = {
+        {"filter=1\n", GL_NEAREST, GL_NEAREST},
+        {"filter=2\n", GL_LINEAR, GL_LINEAR},
+        {"filter=3\n", GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
+        {"filter=soft\n", GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
+        {"filter=0x2\n", GL_LINEAR, GL_LINEAR},
+        {"filter=0x1\n", GL_NEAREST, GL_NEAREST},
+        {"", GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
+    };
+    std::string ini;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        ini += "[texture" + std::to_string(i) + "]\nname=f" + std::to_string(i) + "\nfilename=img.jpg\n" +
+               cases[i].line;
+    write_text(dir.file("textures.ini"), ini);
+    texture_load_ini(*table, "", "textures.ini", "");
+
+    ASSERT_EQ(table->count, static_cast<int32_t>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const uint32_t id = texture_find(*table, "f" + std::to_string(i));
+        EXPECT_EQ(texture_parameter(id, GL_TEXTURE_MAG_FILTER), cases[i].mag) << cases[i].line;
+        EXPECT_EQ(texture_parameter(id, GL_TEXTURE_MIN_FILTER), cases[i].min) << cases[i].line;
+    }
+}
+
+// A section without "name" asks for "!.jpg": the dialog reports it and the
+// load goes on with that path.
+TEST_F(TextureGl, ExclamationMarkInAPathIsReportedAndLoadingGoesOn) {
+    write_bytes(dir.file("Data/!.jpg"), flat_jpeg(8, 8, {0, 0, 255}));
+    write_text(dir.file("Data/textures.ini"), "[texture4]\nfilter=2\n");
+    testing::internal::CaptureStderr();
+    texture_load_ini(*table, "p.", "Data\\textures.ini", "Data\\");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("error in texture Data\\!.jpg"), std::string::npos) << said;
+    ASSERT_EQ(table->count, 1);
+    EXPECT_EQ(table->names[0], "p.noname");
+    expect_near_colour(colour_at(read_level0(table->ids[0], GL_RGB), 1, 1), {0, 0, 255}, "!.jpg");
+}
+
+TEST_F(TextureGl, AlphaImageOfAListIsUsedUnlessItIsTheNoneMarker) {
+    write_bytes(dir.file("Data/leaf.jpg"), flat_jpeg(8, 8, {0, 200, 0}));
+    // The alpha image is read in its prepared form.
+    write_bytes(dir.file("Data/leafa.jpg.cashed.bmp"),
+                bmp32(8, 8, [](int x, int) { return Colour{0, 0, static_cast<uint8_t>(x * 20)}; }));
+    write_text(dir.file("Data/textures.ini"),
+               "[texture0]\nname=leaf\nfilenamealpha=leafa.jpg\n"
+               "[texture1]\nname=plain\nfilename=leaf.jpg\nfilenamealpha=@@@\n");
+    texture_load_ini(*table, "", "Data\\textures.ini", "Data\\");
+    ASSERT_EQ(table->count, 2);
+
+    glBindTexture(GL_TEXTURE_2D, texture_find(*table, "leaf"));
+    GLint alpha_bits = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alpha_bits);
+    EXPECT_GT(alpha_bits, 0);
+    const Level0 leaf = read_level0(texture_find(*table, "leaf"), GL_RGBA);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(leaf.at(x, 3)[3], x * 20) << x;
+
+    glBindTexture(GL_TEXTURE_2D, texture_find(*table, "plain"));
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alpha_bits);
+    EXPECT_EQ(alpha_bits, 0);
+}
+
+}  // namespace
