@@ -70,8 +70,8 @@ int32_t glu_power_of_two(int32_t size) {
 
 // Rows are handed over without gaps, whatever the width. Mesa's
 // gluBuild2DMipmaps leaves the last row black when it rescales the width
-// alone, so such images are rescaled first by gluScaleImage, which filters
-// the same way but keeps every row.
+// alone, so such images are rescaled first by gluScaleImage, whose pixels
+// agree with it to within one step but keep every row.
 void build_mipmaps(GLint components, GLenum format, size_t channels, int32_t width, int32_t height,
                    const uint8_t* pixels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
