@@ -19,6 +19,8 @@ TEST(SplineHermite, EndsAndTangents) {
         {0, 1, 2, 0.25f, 0.25f},            // evenly spaced keys give a straight flight
         {0, 1, 2, -0.5f, -0.5f},            // and so does the backwards extension
         {0, 1, 1, 2.0f, -2.0f},            // past the end: h10 = 2, h01 = -4
+        // The exact sum rounded once; float terms would give -61.2702026.
+        {6.5f, -54.953125f, 26.640625f, 215.0f / 256, -61.2701988f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(spline_hermite(c.p0, c.p1, c.p2, c.t), c.want) << c.p0 << " " << c.p1 << " " << c.p2 << " " << c.t;
