@@ -1,0 +1,134 @@
+// The building blocks that many scene draws share: mesh sets, the yard
+// backdrop, the additive ball of light planes, leaf fields, the leaf spin and
+// the shadow decal. The scenes pass their numbers and per-item steps in.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/tve_geox.h"
+#include "scenes/globaldata.h"
+
+// Binds prefix + texture key and draws each mesh of the set, in order.
+void scene_draw_mesh_set(const TGeoxScene& set, const std::string& prefix);
+
+// The per-mesh transform form: each mesh gets its own matrix push, with
+// transform(k) issued after the push and before the mesh is drawn.
+template <typename Transform>
+void scene_draw_mesh_set(const TGeoxScene& set, const std::string& prefix, Transform transform);
+
+// The yard meshes and the far sky plane above them; leaves "flatsky" bound.
+void scene_yard_backdrop();
+
+// Compiles N planes, each after a random turn, with no matrix push inside the
+// list, so the turns accumulate when it runs. Makes exactly N random draws.
+uint32_t scene_plane_ball_list_build(int32_t n);
+// Adds the ball to the frame without writing depth; the blend function stays (ONE, ONE).
+void scene_plane_ball_list_draw(uint32_t list, float s);
+void scene_plane_ball_list_draw(uint32_t list, float x, float y, float z, float s);
+
+// How leaves are kept from hiding each other: the alpha test keeps texels of
+// alpha below one half; the blended form writes no depth.
+enum class LeafTransparency { alpha_test, blended };
+// Where the transparency set-up and reset run: once around the field, around
+// every kind, or not at all (the scene issues them itself).
+enum class LeafBracket { field, kind, none };
+
+struct TLeafField {
+    // The one texture of every kind, or null for "leaf" followed by the kind number.
+    const char* texture = nullptr;
+    int32_t kinds = 1;     // kind numbers run from 1 to kinds
+    int32_t leaves = 0;    // per kind; leaf indices run from 0 to leaves - 1
+    LeafTransparency transparency = LeafTransparency::alpha_test;
+    LeafBracket bracket = LeafBracket::field;
+    bool bind_before_setup = false;  // some scenes bind the texture before the set-up
+};
+
+void scene_leaf_setup(LeafTransparency transparency);
+void scene_leaf_reset(LeafTransparency transparency);
+// "leaf" followed by the kind number in decimal.
+std::string leaf_kind_texture(int32_t kind);
+
+// Every leaf is one call of the leaf list between a push and a pop; step(kind, j)
+// issues the leaf's transforms (and colour) inside the push. Leaves for which
+// shown(kind, j) is false get no push at all.
+template <typename Step, typename Shown>
+void scene_leaf_field(const TLeafField& field, Step step, Shown shown);
+template <typename Step>
+void scene_leaf_field(const TLeafField& field, Step step);
+// The leaves of one kind under the texture already bound, without set-up or reset.
+template <typename Step, typename Shown>
+void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown);
+
+// One rotation that makes a leaf tumble; the parity of q picks the axis.
+void leaf_spin(int32_t q, int32_t i, int32_t n, float t, float ph, float f, int32_t m);
+
+enum class DecalDepth { writes_off, writes_left_on };
+// The "bigshadow" blot on mesh_plane; alpha a applies only when shown holds
+// (otherwise the decal is drawn with alpha 0). transform() runs after the push.
+template <typename Transform>
+void scene_shadow_decal(float a, bool shown, DecalDepth depth, Transform transform);
+
+// ---- definitions of the templates ----
+
+void scene_bind_mesh_texture(const std::string& prefix, const std::string& key);
+void scene_bind_leaf_texture(const TLeafField& field, int32_t kind);
+void scene_leaf_call();
+void scene_shadow_decal_look(float a, bool shown);
+
+template <typename Transform>
+void scene_draw_mesh_set(const TGeoxScene& set, const std::string& prefix, Transform transform) {
+    for (int32_t k = 0; k < set.count; ++k) {
+        scene_bind_mesh_texture(prefix, set.filteredNames[static_cast<size_t>(k)]);
+        glPushMatrix();
+            transform(k);
+            geox_draw_textured(set.meshes[static_cast<size_t>(k)]);
+        glPopMatrix();
+    }
+}
+
+template <typename Step, typename Shown>
+void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown) {
+    for (int32_t j = 0; j < leaves; ++j) {
+        if (!shown(kind, j)) continue;
+        glPushMatrix();
+            step(kind, j);
+            scene_leaf_call();
+        glPopMatrix();
+    }
+}
+
+template <typename Step, typename Shown>
+void scene_leaf_field(const TLeafField& field, Step step, Shown shown) {
+    const bool per_field = field.bracket == LeafBracket::field;
+    const bool per_kind = field.bracket == LeafBracket::kind;
+    if (per_field && !field.bind_before_setup) scene_leaf_setup(field.transparency);
+    for (int32_t kind = 1; kind <= field.kinds; ++kind) {
+        const bool setup_now = per_kind || (per_field && field.bind_before_setup && kind == 1);
+        if (setup_now && !field.bind_before_setup) scene_leaf_setup(field.transparency);
+        scene_bind_leaf_texture(field, kind);
+        if (setup_now && field.bind_before_setup) scene_leaf_setup(field.transparency);
+        scene_leaf_kind(kind, field.leaves, step, shown);
+        if (per_kind) scene_leaf_reset(field.transparency);
+    }
+    if (per_field) scene_leaf_reset(field.transparency);
+}
+
+template <typename Step>
+void scene_leaf_field(const TLeafField& field, Step step) {
+    scene_leaf_field(field, step, [](int32_t, int32_t) { return true; });
+}
+
+template <typename Transform>
+void scene_shadow_decal(float a, bool shown, DecalDepth depth, Transform transform) {
+    if (depth == DecalDepth::writes_off) glDepthMask(GL_FALSE);
+    glPushMatrix();
+        scene_shadow_decal_look(a, shown);
+        transform();
+        geox_draw_textured(mesh_plane);
+        glDisable(GL_BLEND);
+    glPopMatrix();
+    if (depth == DecalDepth::writes_off) glDepthMask(GL_TRUE);
+}

@@ -1,0 +1,22 @@
+// The 2D overlays that end the scenes' frames: brightness and white-out quads,
+// the letterbox frame with vignette and grain, captions, and the two uses of
+// the glow pass. Each is written once; the scenes pass their numbers in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// frame·a: 1 keeps the frame, 0 makes it black.
+void scene_brightness_quad(float a);
+// white·(1 − a) + frame·a: 0 makes the frame white, 1 keeps it.
+void scene_whiteout_quad(float a);
+// Black bars over the top and bottom eighths, "vinget" and "noise" over the band between.
+void scene_cinema_frame();
+// One line of text centred on (x, y) in the "font" texture, looked up for this caption.
+void scene_caption(const std::string& text, float x, float y, float w, float h, float advance,
+                   float r, float g, float b, float a);
+// G(k, m): the end-of-frame glow with its additive step. Leaves the colour (1, 1, 1, m).
+void scene_end_glow(int32_t k, float m);
+// M(m): blurs the frame behind a sharp foreground, then re-applies the global camera
+// over a cleared depth buffer.
+void scene_mid_blur(float m);

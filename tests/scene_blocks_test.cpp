@@ -1,0 +1,409 @@
+// The scene building blocks on the offscreen context: the leaf spin's angle
+// and axis, the ball list's accumulated turns and random draws, leaf fields,
+// mesh sets, the yard backdrop and the shadow decal.
+#include "scenes/scene_blocks.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "engine/tve_globals.h"
+#include "engine/tve_textures.h"
+#include "scenes/globaldata.h"
+#include "support/gl_feedback.h"
+#include "support/solid_texture.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Matrix = std::array<GLfloat, 16>;
+
+Matrix modelview() {
+    Matrix m{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
+    return m;
+}
+
+GLint get_int(GLenum name) {
+    GLint v = 0;
+    glGetIntegerv(name, &v);
+    return v;
+}
+
+// A square over -1..1 in the GL's x and y at z = 0; the file stores it as (x, 0, y)
+// because meshes reach the GL as (x, z, y).
+TGeoxData square_mesh() {
+    TGeoxData mesh;
+    mesh.vertices = {{-1, 0, -1, 0, 0, 0, 0, 1}, {1, 0, -1, 1, 0, 0, 0, 1},
+                     {1, 0, 1, 1, 1, 0, 0, 1}, {-1, 0, 1, 0, 1, 0, 0, 1}};
+    mesh.faces = {{0, 1, 2, 0, 0, 1}, {0, 2, 3, 0, 0, 1}};
+    mesh.vertexCount = 4;
+    mesh.faceCount = 2;
+    return mesh;
+}
+
+class SceneBlocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gl_test_context();
+        texture_table_clear(texture_table);
+        mesh_plane = square_mesh();
+        glViewport(0, 0, 640, 480);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-10, 10, -10, 10, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glColor4f(1, 1, 1, 1);
+    }
+
+    // The screen in pixels, origin bottom-left, for the pixel checks.
+    static void pixel_view() {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 640, 0, 480, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+};
+
+struct SpinCase {
+    const char* name;
+    int32_t q, i, n;
+    float t, ph, f;
+    int32_t m;
+    float angle, ax, ay, az;  // worked out by hand from the formula, to float
+};
+
+TEST_F(SceneBlocks, LeafSpinTurnsByParityOfQ) {
+    const SpinCase cases[] = {
+        {"leaf 0 takes the even axis with weight 1", 0, 0, 2500, 0.5f, 0.25f, 2520, 2500,
+         2104.19995f, 0.72592312f, 1, 0.52389467f},
+        {"even q weights the x axis", 2, 1000, 2500, 0.3f, 0.1f, 2520, 2500, 1886.59302f,
+         1.34150589f, 1, 0.52389467f},
+        {"odd q turns back and weights z", 1, 1001, 2500, 0.3f, 0.1f, 2520, 2500, -1887.34314f,
+         0.72592312f, 1, 0.96860164f},
+        {"atom leaf 3499: angle over 3500, axis over 4500", 3499, 3499, 3500, 0.4f, 0.7f, 160, 4500,
+         -345.580231f, 0.72592312f, 1, 1.38749194f},
+        {"kind parity, even kind", 2, 7, 500, 0.2f, 0.5f, 2520, 500, 1867.18176f, 0.74746847f, 1,
+         0.52389467f},
+        {"kind parity, odd kind, same leaf", 3, 7, 500, 0.2f, 0.5f, 2520, 500, -1867.18176f,
+         0.72592312f, 1, 0.53944385f},
+    };
+    for (const SpinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        glLoadIdentity();
+        leaf_spin(c.q, c.i, c.n, c.t, c.ph, c.f, c.m);
+        const Matrix got = modelview();
+        glLoadIdentity();
+        glRotatef(c.angle, c.ax, c.ay, c.az);
+        const Matrix want = modelview();
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(got[k], want[k], 2e-5) << "element " << k;
+    }
+    glLoadIdentity();
+}
+
+// The system's generator, written out again: one draw below a million per value.
+double next_random(uint32_t& seed) {
+    seed = seed * 134775813u + 1u;
+    const uint32_t r = static_cast<uint32_t>((static_cast<uint64_t>(seed) * 1000000u) >> 32);
+    return r / 1000000.0;
+}
+
+// The whole frame of white planes on black, read back.
+template <typename Draw>
+std::vector<uint8_t> frame_of(Draw draw) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    glPushMatrix();
+        glScalef(3, 3, 3);
+        draw();
+    glPopMatrix();
+    std::vector<uint8_t> pixels(640 * 480 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glEnable(GL_TEXTURE_2D);
+    return pixels;
+}
+
+// Compared by pixels: the GL's feedback mode does not apply the turns recorded
+// between the primitives of a list.
+TEST_F(SceneBlocks, BallListAccumulatesItsTurnsAndDrawsOncePerPlane) {
+    constexpr int32_t n = 4;
+    random_seed = 881275191u;
+    uint32_t seed = random_seed;
+    std::vector<float> angles;
+    for (int k = 0; k < n; ++k) angles.push_back(static_cast<float>(next_random(seed) * 1440));
+
+    const Matrix before = modelview();
+    const uint32_t list = scene_plane_ball_list_build(n);
+    EXPECT_EQ(random_seed, seed) << "exactly one draw per plane";
+    EXPECT_EQ(modelview(), before);
+    ASSERT_NE(list, 0u);
+
+    const auto got = frame_of([&] { glCallList(list); });
+    // Plane k is drawn under turns 1 to k, the first outermost.
+    const auto accumulated = frame_of([&] {
+        for (float a : angles) {
+            glRotatef(a, 1, 0.7f, 1.2f);
+            geox_draw_textured(mesh_plane);
+        }
+    });
+    const auto each_alone = frame_of([&] {
+        for (float a : angles) {
+            glPushMatrix();
+                glRotatef(a, 1, 0.7f, 1.2f);
+                geox_draw_textured(mesh_plane);
+            glPopMatrix();
+        }
+    });
+    EXPECT_TRUE(got == accumulated);
+    EXPECT_FALSE(got == each_alone);
+    glDeleteLists(list, 1);
+}
+
+TEST_F(SceneBlocks, BallListDrawAddsWithoutDepthWritesAndLeavesOneOneBlend) {
+    const uint32_t light = make_solid_texture(100, 100, 100, 255);
+    texture_table_add(texture_table, "lightsphere", light);
+    random_seed = 1;
+    const uint32_t list = scene_plane_ball_list_build(1);
+    pixel_view();
+    glClearColor(50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Matrix before = modelview();
+    glEnable(GL_DEPTH_TEST);
+    scene_plane_ball_list_draw(list, 320, 240, 0, 1000);
+    glDisable(GL_DEPTH_TEST);
+
+    const Rgb centre = read_pixel(320, 240);
+    EXPECT_NEAR(centre.r, 150, 2);  // frame + light
+    GLfloat depth = 0;
+    glReadPixels(320, 240, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_FLOAT_EQ(depth, 1) << "the light writes no depth";
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(get_int(GL_BLEND_SRC), GL_ONE);
+    EXPECT_EQ(get_int(GL_BLEND_DST), GL_ONE);
+    GLboolean mask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_TRUE(mask);
+    EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), light);
+    EXPECT_EQ(modelview(), before);
+    glDeleteLists(list, 1);
+}
+
+// The leaf list for the field tests: the square, one quad per leaf.
+class LeafFields : public SceneBlocks {
+protected:
+    void SetUp() override {
+        SceneBlocks::SetUp();
+        leaf_list = glGenLists(1);
+        glNewList(leaf_list, GL_COMPILE);
+            geox_draw_textured(mesh_plane);
+        glEndList();
+        mesh_leafsmall.displayList = static_cast<int32_t>(leaf_list);
+    }
+    void TearDown() override { glDeleteLists(leaf_list, 1); }
+    GLuint leaf_list = 0;
+};
+
+TEST_F(LeafFields, LeavesRunKindByKindInIndexOrderAndSkippedLeavesGetNoPush) {
+    TLeafField field;
+    field.kinds = 3;
+    field.leaves = 2;
+    field.bracket = LeafBracket::kind;
+    const GLint depth_before = get_int(GL_MODELVIEW_STACK_DEPTH);
+    int deepest = 0;
+    const auto polygons = feedback_polygons([&] {
+        scene_leaf_field(
+            field,
+            [&](int32_t kind, int32_t j) {
+                deepest = std::max(deepest, get_int(GL_MODELVIEW_STACK_DEPTH));
+                glTranslatef(static_cast<float>(2 * kind + j) - 5, 0, 0);
+                glScalef(0.1f, 0.1f, 0.1f);
+            },
+            [](int32_t kind, int32_t j) { return !(kind == 2 && j == 1); });
+    });
+    EXPECT_EQ(deepest, depth_before + 1);
+    EXPECT_EQ(get_int(GL_MODELVIEW_STACK_DEPTH), depth_before);
+
+    // Centres of the drawn leaves in window x, two triangles per leaf.
+    std::vector<int> centres;
+    const auto vertices = feedback_vertices(polygons);
+    ASSERT_EQ(vertices.size() % 6, 0u);
+    for (size_t k = 0; k < vertices.size(); k += 6) {
+        float sum = 0;
+        for (size_t v = k; v < k + 6; ++v) sum += vertices[v].x;
+        centres.push_back(static_cast<int>(std::lround(sum / 6)));
+    }
+    // Leaf (kind, j) sits at x = 2 kind + j - 5 in a view of -10..10 over 640 pixels.
+    const auto at = [](int kind, int j) { return static_cast<int>(std::lround((2 * kind + j - 5 + 10) * 32.0)); };
+    EXPECT_EQ(centres, (std::vector<int>{at(1, 0), at(1, 1), at(2, 0), at(3, 0), at(3, 1)}));
+}
+
+// Each kind shows its own texture; texels of alpha one half or more are cut away.
+TEST_F(LeafFields, EachKindBindsItsLeafTextureAndTheAlphaTestKeepsLowAlpha) {
+    const uint8_t colours[5][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}};
+    for (int k = 0; k < 5; ++k)
+        texture_table_add(texture_table, leaf_kind_texture(k + 1),
+                          make_solid_texture(colours[k][0], colours[k][1], colours[k][2], 0));
+    const uint32_t opaque = make_solid_texture(255, 255, 255, 255);
+    texture_table_add(texture_table, "solid", opaque);
+    glEnable(GL_TEXTURE_2D);
+
+    pixel_view();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const auto place = [](int32_t kind, int32_t j) {
+        glTranslatef(static_cast<float>(100 * kind), static_cast<float>(100 + 200 * j), 0);
+        glScalef(20, 20, 1);
+    };
+    TLeafField five;
+    five.kinds = 5;
+    five.leaves = 1;
+    five.bracket = LeafBracket::kind;
+    scene_leaf_field(five, place);
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(testing::Message() << "kind " << k + 1);
+        const Rgb px = read_pixel(100 * (k + 1), 100);
+        EXPECT_EQ(px.r, colours[k][0]);
+        EXPECT_EQ(px.g, colours[k][1]);
+        EXPECT_EQ(px.b, colours[k][2]);
+    }
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_EQ(get_int(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
+
+    TLeafField cut;
+    cut.texture = "solid";
+    cut.kinds = 2;
+    cut.leaves = 2;
+    cut.bind_before_setup = true;
+    scene_leaf_field(cut, place);
+    EXPECT_EQ(read_pixel(100, 300).r, 0) << "an opaque texel fails the leaf test";
+    EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), opaque);
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+}
+
+TEST_F(LeafFields, BlendedFieldWritesNoDepthAndResetsAfterwards) {
+    texture_table_add(texture_table, "atom", make_solid_texture(255, 255, 255, 128));
+    pixel_view();
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    TLeafField field;
+    field.texture = "atom";
+    field.leaves = 2;
+    field.transparency = LeafTransparency::blended;
+    // Two leaves on the same spot: both blend, since the first wrote no depth.
+    scene_leaf_field(field, [](int32_t, int32_t) {
+        glTranslatef(320, 240, 0);
+        glScalef(20, 20, 1);
+    });
+    EXPECT_NEAR(read_pixel(320, 240).r, 191, 2);
+    GLfloat depth = 0;
+    glReadPixels(320, 240, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_FLOAT_EQ(depth, 1);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLboolean mask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_TRUE(mask);
+    glDisable(GL_DEPTH_TEST);
+}
+
+TEST_F(SceneBlocks, MeshSetBindsPrefixedKeysAndTheTransformFormPushesPerMesh) {
+    TGeoxScene set;
+    set.count = 2;
+    set.meshes = {square_mesh(), square_mesh()};
+    set.filteredNames = {"stone", "moss"};
+    const uint32_t stone = make_solid_texture(1, 1, 1, 255);
+    const uint32_t moss = make_solid_texture(2, 2, 2, 255);
+    texture_table_add(texture_table, "cup.stone", stone);
+    texture_table_add(texture_table, "cup.moss", moss);
+
+    const GLint depth_before = get_int(GL_MODELVIEW_STACK_DEPTH);
+    const auto polygons = feedback_polygons([&] {
+        scene_draw_mesh_set(set, "cup.", [](int32_t k) { glTranslatef(5.0f * k, 0, 0); });
+    });
+    const auto v = feedback_vertices(polygons);
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_NEAR(v[6].x - v[0].x, 5 * 32.0f, 1e-3);  // mesh 1 under its own translation
+    EXPECT_EQ(get_int(GL_MODELVIEW_STACK_DEPTH), depth_before);
+    EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), moss);
+
+    // An empty set binds nothing and draws nothing.
+    glBindTexture(GL_TEXTURE_2D, stone);
+    TGeoxScene empty;
+    EXPECT_TRUE(feedback_polygons([&] { scene_draw_mesh_set(empty, "cup."); }).empty());
+    EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), stone);
+}
+
+TEST_F(SceneBlocks, YardBackdropLeavesTheCameraMatrixAndFlatskyBound) {
+    const uint32_t sky = make_solid_texture(0, 0, 255, 255);
+    texture_table_add(texture_table, "flatsky", sky);
+    meshset_yard = TGeoxScene{};
+    glLoadIdentity();
+    glRotatef(30, 0, 1, 0);
+    glTranslatef(1, 2, 3);
+    const Matrix camera = modelview();
+    scene_yard_backdrop();
+    EXPECT_EQ(modelview(), camera);
+    EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), sky);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+struct DecalCase {
+    const char* name;
+    float a;
+    bool shown;
+    DecalDepth depth;
+    int red;             // frame of red 200 under a black decal
+    bool depth_written;
+};
+
+TEST_F(SceneBlocks, ShadowDecalDarkensByItsAlphaAndWritesDepthOnlyWhenLeftOn) {
+    const DecalCase cases[] = {
+        {"decal with depth writes off", 0.61f, true, DecalDepth::writes_off, 78, false},
+        {"invisible decal before its time still writes depth", 0.5f, false,
+         DecalDepth::writes_left_on, 200, true},
+        {"visible decal with depth writes left on", 0.5f, true, DecalDepth::writes_left_on, 100, true},
+    };
+    texture_table_add(texture_table, "bigshadow", make_solid_texture(0, 0, 0, 255));
+    for (const DecalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pixel_view();
+        glClearColor(200 / 255.0f, 0, 0, 1);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        scene_shadow_decal(c.a, c.shown, c.depth, [] {
+            glTranslatef(320, 240, 0);
+            glScalef(50, 50, 1);
+        });
+        EXPECT_NEAR(read_pixel(320, 240).r, c.red, 2);
+        GLfloat depth = 0;
+        glReadPixels(320, 240, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_EQ(depth < 1, c.depth_written);
+
+        std::array<GLfloat, 4> colour{};
+        glGetFloatv(GL_CURRENT_COLOR, colour.data());
+        EXPECT_FLOAT_EQ(colour[3], c.shown ? c.a : 0);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(get_int(GL_BLEND_SRC), GL_SRC_ALPHA);
+        EXPECT_EQ(get_int(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+        GLboolean mask = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        EXPECT_TRUE(mask);
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+}  // namespace
