@@ -1,0 +1,162 @@
+// The caption scenes drawn on the offscreen context with textures made here:
+// the title's inset and brightness, the intro's fade and the outro's end of the show.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "engine/tve_frame.h"
+#include "engine/tve_globals.h"
+#include "engine/tve_textures.h"
+#include "runtime/mediadata.h"
+#include "scenes/globaldata.h"
+#include "scenes/scene_intro.h"
+#include "scenes/scene_outro.h"
+#include "scenes/scene_title.h"
+#include "support/gl_feedback.h"
+#include "support/solid_texture.h"
+#include "support/test_support.h"
+
+namespace {
+
+class CaptionScenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gl_test_context();
+        static bool made = false;
+        if (!made) {
+            frame_capture_texture = texture_create_empty(1024, 512);
+            frame_small_texture = texture_create_empty(256, 256);
+            frame_glow_texture = texture_create_empty(128, 128);
+            made = true;
+        }
+        globals_init();
+        texture_table_clear(texture_table);
+        // A neutral frame: the vignette keeps everything, the grain adds nothing.
+        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
+        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
+        texture_table_add(texture_table, "title", make_solid_texture(200, 100, 50, 255));
+        glViewport(0, 0, 640, 480);
+        glColor4f(1, 1, 1, 0.75f);
+    }
+};
+
+// The first quad of a draw, whether the GL hands it back whole or as two triangles.
+size_t polygons_per_quad(const std::vector<FeedbackPolygon>& polygons) {
+    return !polygons.empty() && polygons[0].size() == 3 ? 2 : 1;
+}
+
+struct TitleCase {
+    int32_t t;
+    float b, c, brightness;
+};
+
+TEST_F(CaptionScenes, TitleInsetNarrowsAndBrightnessRisesToTheMiddle) {
+    tscene_title title;
+    title.start_time = 0;
+    title.end_time = 18112;
+    for (const TitleCase& k : {TitleCase{0, 0.1f, 0.075f, 0}, TitleCase{9056, 0.05f, 0.0375f, 0.6f}}) {
+        SCOPED_TRACE(testing::Message() << "t = " << k.t);
+        const auto polygons = feedback_polygons([&] { title.draw(k.t); });
+        const size_t per_quad = polygons_per_quad(polygons);
+        ASSERT_GE(polygons.size(), 2 * per_quad);
+        const std::vector<FeedbackPolygon> first(polygons.begin(), polygons.begin() + per_quad);
+        const auto picture = feedback_vertices(first);
+        struct Corner {
+            float x, y, s, t;
+        };
+        // Window rows: screen y 60 is window y 420.
+        for (const Corner& c : {Corner{0, 420, k.b, k.c}, Corner{640, 420, 1 - k.b, k.c},
+                                Corner{640, 60, 1 - k.b, 1 - k.c}, Corner{0, 60, k.b, 1 - k.c}}) {
+            const FeedbackVertex* v = feedback_find(picture, c.x, c.y);
+            ASSERT_NE(v, nullptr) << c.x << "," << c.y;
+            EXPECT_NEAR(v->s, c.s, 1e-6);
+            EXPECT_NEAR(v->t, c.t, 1e-6);
+        }
+        const std::vector<FeedbackPolygon> second(polygons.begin() + per_quad,
+                                                  polygons.begin() + 2 * per_quad);
+        const auto shade = feedback_vertices(second);
+        ASSERT_NE(feedback_find(shade, 640, 0), nullptr);
+        for (const FeedbackVertex& v : shade) {
+            EXPECT_EQ(v.r, 0);
+            EXPECT_NEAR(v.a, k.brightness, 1e-6);
+        }
+    }
+
+    // Drawn for real: black at the start, the picture at 60 % in the middle, glow on top.
+    title.draw(0);
+    const Rgb start = read_pixel(320, 240);
+    EXPECT_LE(start.r, 2);
+    title.draw(9056);
+    const Rgb middle = read_pixel(320, 240);
+    EXPECT_GT(middle.r, 150);
+    EXPECT_GT(middle.r, middle.g);
+    EXPECT_GT(middle.g, middle.b);
+    std::array<GLfloat, 4> colour{};
+    glGetFloatv(GL_CURRENT_COLOR, colour.data());
+    EXPECT_FLOAT_EQ(colour[3], 0.75f) << "the glow's mix alpha carries into the next frame";
+}
+
+TEST_F(CaptionScenes, IntroCaptionsAreTransparentAtTheStartAndOpaqueHalfway) {
+    tscene_intro intro;
+    intro.start_time = 0;
+    intro.end_time = 100000;
+    struct IntroCase {
+        int32_t t;
+        float alpha;
+        int min_centre, max_centre;
+    };
+    for (const IntroCase& k : {IntroCase{0, 0, 0, 2}, IntroCase{50000, 1, 250, 255}}) {
+        SCOPED_TRACE(testing::Message() << "sub-time " << k.t);
+        const auto vertices = feedback_vertices(feedback_polygons([&] { intro.draw(k.t); }));
+        int grey = 0, white = 0;
+        for (const FeedbackVertex& v : vertices) {
+            // Only the glyphs of the first line are grey.
+            if (std::fabs(v.r - 0.61f) < 1e-3f) {
+                ++grey;
+                EXPECT_NEAR(v.a, k.alpha, 1e-6);
+            }
+        }
+        for (const FeedbackVertex& v : vertices)
+            // The second line's glyph edges lie at screen y 240 -+ 21.
+            if (v.r == 1 && (std::fabs(v.y - 219) < 0.01f || std::fabs(v.y - 261) < 0.01f)) {
+                ++white;
+                EXPECT_NEAR(v.a, k.alpha, 1e-6);
+            }
+        EXPECT_GT(grey, 0);
+        EXPECT_GT(white, 0);
+
+        intro.draw(k.t);
+        const Rgb centre = read_pixel(320, 240);
+        EXPECT_GE(centre.r, k.min_centre);
+        EXPECT_LE(centre.r, k.max_centre);
+    }
+}
+
+TEST_F(CaptionScenes, OutroRaisesEscapeFromTheFramePastEightyPercent) {
+    tscene_outro outro;
+    outro.start_time = 289792;
+    outro.end_time = 307904;
+    struct OutroCase {
+        int32_t t;
+        int32_t escape;
+    };
+    for (const OutroCase& k : {OutroCase{289792, 0}, OutroCase{304281, 0}, OutroCase{304282, -1},
+                               OutroCase{307903, -1}}) {
+        SCOPED_TRACE(testing::Message() << "t = " << k.t);
+        key_states.fill(0);
+        outro.draw(k.t);
+        EXPECT_EQ(key_states[VK_ESCAPE], k.escape);
+        int32_t others = 0;
+        for (size_t i = 0; i < key_states.size(); ++i)
+            if (i != VK_ESCAPE) others |= key_states[i];
+        EXPECT_EQ(others, 0) << "no other key is touched";
+    }
+    // At the start the white-out hides everything under white.
+    outro.draw(289792);
+    const Rgb below_captions = read_pixel(320, 100);  // screen row 380
+    EXPECT_GE(below_captions.r, 250);
+    EXPECT_GE(below_captions.b, 250);
+    key_states.fill(0);
+}
+
+}  // namespace
