@@ -61,6 +61,8 @@ void scene_leaf_field(const TLeafField& field, Step step);
 // The leaves of one kind under the texture already bound, without set-up or reset.
 template <typename Step, typename Shown>
 void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown);
+template <typename Step>
+void scene_leaf_kind(int32_t kind, int32_t leaves, Step step);
 
 // One rotation that makes a leaf tumble; the parity of q picks the axis.
 void leaf_spin(int32_t q, int32_t i, int32_t n, float t, float ph, float f, int32_t m);
@@ -114,6 +116,11 @@ void scene_leaf_field(const TLeafField& field, Step step, Shown shown) {
         if (per_kind) scene_leaf_reset(field.transparency);
     }
     if (per_field) scene_leaf_reset(field.transparency);
+}
+
+template <typename Step>
+void scene_leaf_kind(int32_t kind, int32_t leaves, Step step) {
+    scene_leaf_kind(kind, leaves, step, [](int32_t, int32_t) { return true; });
 }
 
 template <typename Step>

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/tve_camera.h"
 #include "engine/tve_globals.h"
@@ -12,6 +13,9 @@
 
 namespace {
 constexpr long double pi = 3.14159265358979323846264338327950288L;
+// Made once, so that drawing a caption allocates nothing.
+const std::string line_first = "my own";
+const std::string line_second = "vornet of sellow";
 }
 
 void tscene_intro::load() {}
@@ -23,9 +27,9 @@ void tscene_intro::draw(int32_t t) {
     camera_apply(global_camera);
 
     const float fade = static_cast<float>(std::sin(pi * p));
-    scene_caption("my own", 320, 200, 30, 30, static_cast<float>(22 + 5.0L * p),
+    scene_caption(line_first, 320, 200, 30, 30, static_cast<float>(22 + 5.0L * p),
                   0.61f, 0.61f, 0.61f, fade);
-    scene_caption("vornet of sellow", 320, 240, 42, 42, static_cast<float>(30.8L + 8.4L * p),
+    scene_caption(line_second, 320, 240, 42, 42, static_cast<float>(30.8L + 8.4L * p),
                   1, 1, 1, fade);
     scene_cinema_frame();
     scene_end_glow(135, 0.75f);

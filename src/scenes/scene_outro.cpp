@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/tve_camera.h"
 #include "engine/tve_globals.h"
@@ -13,6 +14,11 @@
 
 namespace {
 constexpr long double pi = 3.14159265358979323846264338327950288L;
+// Made once, so that drawing a caption allocates nothing.
+const std::string line_name = "tamvel";
+const std::string line_title = "my own vornet of sellow";
+const std::string line_party = "first presented at hv11 by";
+const std::string line_authors = "pelmo / dusvet";
 }
 
 void tscene_outro::load() {}
@@ -25,11 +31,11 @@ void tscene_outro::draw(int32_t t) {
 
     const long double c = std::cos(p * pi / 2);
     const auto f = [](long double v) { return static_cast<float>(v); };
-    scene_caption("tamvel", 320, 240, 80, 80, f(65 + 17.0L * p), 1, 1, 1, f(c));
-    scene_caption("my own vornet of sellow", 320, 170, 20, 20, f(15 + 3.0L * p), 1, 1, 1, f(0.5L * c));
-    scene_caption("first presented at hv11 by", 320, 190, 20, 20, f(15 + 3.0L * p), 1, 1, 1,
+    scene_caption(line_name, 320, 240, 80, 80, f(65 + 17.0L * p), 1, 1, 1, f(c));
+    scene_caption(line_title, 320, 170, 20, 20, f(15 + 3.0L * p), 1, 1, 1, f(0.5L * c));
+    scene_caption(line_party, 320, 190, 20, 20, f(15 + 3.0L * p), 1, 1, 1,
                   f(0.5L * c));
-    scene_caption("pelmo / dusvet", 320, 300, 30, 30, f(22 + 8.0L * p), 1, 1, 1, f(0.75L * c));
+    scene_caption(line_authors, 320, 300, 30, 30, f(22 + 8.0L * p), 1, 1, 1, f(0.75L * c));
 
     // The captions come out of the white during the first half.
     if (p < 0.5f) scene_whiteout_quad(f(std::sqrt(std::sqrt(std::sin(pi * p)))));
