@@ -3,3 +3,7 @@
 
 void demo_start();
 void demo_loader_screen();
+
+// Called right after each loader screen's buffer swap when set; the frame
+// renderer uses it to capture the presented loader picture. The show leaves it null.
+extern void (*demo_loader_screen_hook)();

@@ -1,0 +1,180 @@
+// The frame renderer: runs the show's whole start-up on the offscreen GL
+// context, then one frame turn per given music time, and writes each presented
+// 640x480 picture as a PNG (optionally the last loader screen too).
+#include <GL/gl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/tve_globals.h"
+#include "platform/pf_sound.h"
+#include "platform/pf_window.h"
+#include "runtime/demo_main.h"
+#include "runtime/demo_start.h"
+#include "runtime/globalscenes.h"
+#include "runtime/mediadata.h"
+#include "runtime/tve_log.h"
+#include "scenes/globaldata.h"
+
+namespace {
+
+constexpr int width = 640;
+constexpr int height = 480;
+
+struct Options {
+    std::string data_dir;  // empty: the current directory
+    std::string out_dir;   // absolute after parsing
+    bool loader = false;
+    std::vector<int32_t> times;
+};
+
+using Picture = std::vector<uint8_t>;  // RGB rows as the GL gives them, bottom row first
+
+Picture loader_picture;
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::fprintf(stderr, "demo_frames: %s\nusage: demo_frames [--data DIR] [--out DIR] [--loader] TIME...\n",
+                 problem.c_str());
+    std::exit(2);
+}
+
+bool parse_time(const char* text, int32_t& out) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || value < INT32_MIN || value > INT32_MAX) return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+Options parse_options(int argc, char** argv) {
+    Options o;
+    const std::filesystem::path launch = std::filesystem::current_path();
+    o.out_dir = launch.string();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--data" || arg == "--out") {
+            if (i + 1 >= argc) usage(arg + " needs a folder");
+            (arg == "--data" ? o.data_dir : o.out_dir) = (launch / argv[++i]).string();
+        } else if (arg == "--loader") {
+            o.loader = true;
+        } else {
+            int32_t t = 0;
+            if (!parse_time(argv[i], t)) usage("not a music time in ms: " + arg);
+            o.times.push_back(t);
+        }
+    }
+    if (o.times.empty() && !o.loader) usage("no music time given");
+    return o;
+}
+
+// The presented picture: after the swap it is in the front buffer (the only
+// buffer on the offscreen driver). The read buffer is put back, since the
+// frame effects copy from it.
+Picture read_presented() {
+    Picture p(static_cast<size_t>(width) * height * 3);
+    GLint read_buffer = 0;
+    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
+    GLint pack = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    glFinish();
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, pack);
+    glReadBuffer(static_cast<GLenum>(read_buffer));
+    return p;
+}
+
+void capture_loader() { loader_picture = read_presented(); }
+
+void write_png(const std::string& path, const Picture& picture) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "demo_frames: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        std::exit(1);
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        std::fprintf(stderr, "demo_frames: libpng failed on %s\n", path.c_str());
+        std::exit(1);
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // GL rows run bottom-up; the PNG is written top row first.
+    for (int y = height - 1; y >= 0; --y)
+        png_write_row(png, const_cast<png_bytep>(picture.data() + static_cast<size_t>(y) * width * 3));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// "slot=N" for the first active slot (the one scene that draws), "slot=none"
+// in the gap and after the end. Containers can append their sub-scene here.
+std::string describe_scene(int32_t t) {
+    for (size_t slot = 0; slot < scene_table.size(); ++slot) {
+        const tve_genericscene* scene = scene_table[slot];
+        if (scene && scene_progress(*scene, t) != -1.0f) return "slot=" + std::to_string(slot);
+    }
+    return "slot=none";
+}
+
+// Message turns until one frame turn has drawn and presented a frame, as the
+// show's loop does. False when the loop would end without drawing (WM_QUIT).
+bool run_frame_turn() {
+    const uint32_t before = gl_presented_frames(device_context);
+    while (gl_presented_frames(device_context) == before)
+        if (!demo_loop_turn() && gl_presented_frames(device_context) == before) return false;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const Options options = parse_options(argc, argv);
+    std::filesystem::create_directories(options.out_dir);
+    if (!options.data_dir.empty() && chdir(options.data_dir.c_str()) != 0) {
+        std::fprintf(stderr, "demo_frames: cannot enter %s: %s\n", options.data_dir.c_str(), std::strerror(errno));
+        return 1;
+    }
+
+    // The modules start as in the program, in the same order.
+    log_init();
+    mediadata_init();
+    globals_init();
+    globalscenes_init();
+
+    if (options.loader) demo_loader_screen_hook = capture_loader;
+    snd_set_fixed_time(0);
+    fullscreen_flag = 0;
+    if (!demo_create_window("tmvl_dms", width, height, 32, false)) return 1;
+    demo_loader_screen_hook = nullptr;
+    if (options.loader) write_png(options.out_dir + "/loader.png", loader_picture);
+
+    for (int32_t t : options.times) {
+        snd_set_fixed_time(t);
+        const std::string scene = describe_scene(t);
+        if (!run_frame_turn()) {
+            std::fprintf(stderr, "demo_frames: the window was closed before t=%d\n", t);
+            return 1;
+        }
+        write_png(options.out_dir + "/frame_" + std::to_string(t) + ".png", read_presented());
+        std::printf("t=%d %s escape=%s\n", t, scene.c_str(), key_states[VK_ESCAPE] ? "yes" : "no");
+        std::fflush(stdout);
+    }
+
+    demo_kill_window();
+    globaldata_free();
+    return 0;
+}
