@@ -89,13 +89,15 @@ Image vignette(Image& alpha) {
     return Image(256, 256, {0, 0, 0});
 }
 
+// The letterbox shows a fifth of the grain texture across the screen, so it
+// is large enough that one grain stays a few pixels wide, and faint.
 Image film_grain(Image& alpha) {
     Rng rng(19);
-    Image img(256, 256);
-    alpha = Image(256, 256);
+    Image img(512, 512);
+    alpha = Image(512, 512);
     for (size_t i = 0; i < img.pixels.size(); ++i) {
-        img.pixels[i] = grey(float(rng.range(0.2, 1.0)));
-        alpha.pixels[i] = grey(float(rng.range(0.03, 0.14)));
+        img.pixels[i] = grey(float(rng.range(0.35, 1.0)));
+        alpha.pixels[i] = grey(float(rng.range(0.02, 0.08)));
     }
     return img;
 }

@@ -57,7 +57,7 @@ std::vector<TextureSpec> overlay_textures(Font& bold, Font& plain) {
     list.push_back(alpha_texture("vinget", c, a, ImageForm::jpeg, ImageForm::packed));
     list.back().filter = 2;
     c = film_grain(a);
-    list.push_back(alpha_texture("noise", c, a, ImageForm::bitmap));
+    list.push_back(alpha_texture("noise", c, a, ImageForm::packed));
     list.back().filter = 1;  // crisp grain
     return list;
 }
