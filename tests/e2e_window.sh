@@ -53,6 +53,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# In the sanitizer build: what system libraries keep is theirs, not a leak of ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/support/lsan_system_libraries.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 start_demo() {
   (cd "$work/show" && exec "$demo") 2>"$work/demo.err" &
@@ -66,6 +68,9 @@ start_demo() {
     sleep 0.2
   done
   [ -n "$window" ] || fail "no visible window titled tmvl_dms after ${wait_window} s"
+  # The show runs for minutes: an end now would not be the request's doing.
+  sleep 1
+  kill -0 "$demo_pid" 2>/dev/null || { wait "$demo_pid"; fail "the program ended with exit code $? on its own"; }
 }
 
 # Waits for the program to end and checks its exit code; $1 says what ended it.
