@@ -1,0 +1,35 @@
+// The meadow landscape: sky dome, ground, 4501 grass tufts and 16 trees under
+// white fog. Each module that shows a meadow owns one TMeadow, built once in
+// its load from the shared random sequence, so every module gets its own layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct TMeadow {
+    uint32_t meadow_grass_list = 0;
+    std::array<std::array<float, 3>, 4501> meadow_tufts{};
+    std::array<std::array<float, 3>, 16> meadow_trees{};
+    uint32_t meadow_tree_list = 0;
+};
+
+enum class MeadowVariant { colour, colour_wide_sky, colour_set_white, black_and_white };
+
+// Number of random draws each build step makes.
+constexpr int32_t meadow_tuft_draws = 4501 * 3;
+constexpr int32_t meadow_tree_draws = 16 * 4;
+constexpr int32_t meadow_grass_draws = 4501 * 3;
+constexpr int32_t meadow_build_draws = meadow_tuft_draws + meadow_tree_draws + meadow_grass_draws;
+
+// The whole build, steps 1 to 4 in order: tufts, trees, grass list, tree list.
+// Needs the GL context and the shared meshes.
+void scene_meadow_build(TMeadow& meadow);
+// The single steps, for the scene that owns only the grass half (steps 1 and 3).
+void scene_meadow_build_tufts(TMeadow& meadow);
+void scene_meadow_build_trees(TMeadow& meadow);
+void scene_meadow_build_grass_list(TMeadow& meadow);
+void scene_meadow_build_tree_list(TMeadow& meadow);
+
+// Draws the meadow under the camera the caller has applied. The caller has the
+// depth test on, linear fog from 0 to its fog end and its colour chosen.
+void scene_meadow_draw(const TMeadow& meadow, MeadowVariant variant);
