@@ -108,6 +108,13 @@ void scene_meadow_build(TMeadow& meadow) {
     scene_meadow_build_tree_list(meadow);
 }
 
+void scene_meadow_fog(float fog_end) {
+    // The mode goes in as the float value of its enumerant.
+    glFogf(GL_FOG_MODE, static_cast<GLfloat>(GL_LINEAR));
+    glFogf(GL_FOG_START, 0);
+    glFogf(GL_FOG_END, fog_end);
+}
+
 void scene_meadow_draw(const TMeadow& meadow, MeadowVariant variant) {
     const TMeadowLook look = meadow_look(variant);
     if (look.set_white) glColor4f(1, 1, 1, 1);

@@ -30,6 +30,9 @@ void scene_meadow_build_trees(TMeadow& meadow);
 void scene_meadow_build_grass_list(TMeadow& meadow);
 void scene_meadow_build_tree_list(TMeadow& meadow);
 
+// The fog a meadow scene sets before its draw: linear from 0 to fog_end.
+void scene_meadow_fog(float fog_end);
+
 // Draws the meadow under the camera the caller has applied. The caller has the
 // depth test on, linear fog from 0 to its fog end and its colour chosen.
 void scene_meadow_draw(const TMeadow& meadow, MeadowVariant variant);

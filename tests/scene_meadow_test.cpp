@@ -1,0 +1,440 @@
+// The meadow on the offscreen context: the build's random draws and the
+// transforms frozen into its two lists, and the draw's layers, looks, fog,
+// alpha test and the state it leaves.
+#include "scenes/scene_meadow.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/tve_globals.h"
+#include "engine/tve_textures.h"
+#include "scenes/globaldata.h"
+#include "support/gl_feedback.h"
+#include "support/solid_texture.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Matrix = std::array<GLfloat, 16>;
+
+GLint get_int(GLenum name) {
+    GLint v = 0;
+    glGetIntegerv(name, &v);
+    return v;
+}
+
+GLfloat get_float(GLenum name) {
+    GLfloat v = 0;
+    glGetFloatv(name, &v);
+    return v;
+}
+
+std::array<GLfloat, 4> get_float4(GLenum name) {
+    std::array<GLfloat, 4> v{};
+    glGetFloatv(name, v.data());
+    return v;
+}
+
+// The system's generator, written out again: one draw below a million per value.
+double next_random(uint32_t& seed) {
+    seed = seed * 134775813u + 1u;
+    const uint32_t r = static_cast<uint32_t>((static_cast<uint64_t>(seed) * 1000000u) >> 32);
+    return r / 1000000.0;
+}
+
+// One triangle with a corner at the mesh origin; the file axes (x, y, z) reach
+// the GL as (x, z, y).
+TGeoxData triangle_mesh() {
+    TGeoxData mesh;
+    mesh.vertices = {{0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 1, 0, 1, 0, 0, 1}};
+    mesh.faces = {{0, 1, 2, 0, 0, 1}};
+    mesh.vertexCount = 3;
+    mesh.faceCount = 1;
+    return mesh;
+}
+
+// A square over -h..h in the GL plane given by two axes, at offset d on the third.
+TGeoxData square_mesh(float h, int normal_axis, float d) {
+    TGeoxData mesh;
+    const float c[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    for (const auto& p : c) {
+        float gl[3];
+        const int a = (normal_axis + 1) % 3, b = (normal_axis + 2) % 3;
+        gl[normal_axis] = d;
+        gl[a] = p[0];
+        gl[b] = p[1];
+        // back to the file axes
+        mesh.vertices.push_back({gl[0], gl[2], gl[1], 0.5f, 0.5f, 0, 0, 1});
+    }
+    mesh.faces = {{0, 1, 2, 0, 0, 1}, {0, 2, 3, 0, 0, 1}};
+    mesh.vertexCount = 4;
+    mesh.faceCount = 2;
+    return mesh;
+}
+
+// The feedback view: world x and y in [-1000, 1000], z in [-1000, 1000], so a
+// window position maps straight back to the world point.
+void world_view() {
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+std::array<float, 3> world_of(const FeedbackVertex& v) {
+    return {v.x / 640 * 2000 - 1000, v.y / 480 * 2000 - 1000, 1000 - 2000 * v.z};
+}
+
+// Where the GL puts a GL-axis point under the given transforms, issued in the
+// same order as the list issues them.
+template <typename Transforms>
+std::array<float, 3> transformed(Transforms transforms, std::array<float, 3> p) {
+    glPushMatrix();
+        glLoadIdentity();
+        transforms();
+        Matrix m{};
+        glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
+    glPopMatrix();
+    std::array<float, 3> out{};
+    for (int r = 0; r < 3; ++r) out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+    return out;
+}
+
+void expect_near3(const std::array<float, 3>& got, const std::array<float, 3>& want, float tol) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tol) << "axis " << k;
+}
+
+class Meadow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gl_test_context();
+        texture_table_clear(texture_table);
+        mesh_grass = TGeoxData{};
+        mesh_tree = TGeoxData{};
+        mesh_sphere = TGeoxData{};
+        mesh_plane = TGeoxData{};
+        glDisable(GL_FOG);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        glColor4f(1, 1, 1, 1);
+        random_seed = 0x34873137u;
+    }
+};
+
+TEST_F(Meadow, BuildDrawsTuftsTreesAndHeightsInOrder) {
+    uint32_t model = random_seed;
+    TMeadow meadow;
+    scene_meadow_build(meadow);
+
+    for (size_t i = 0; i < meadow.meadow_tufts.size(); ++i) {
+        const float x = static_cast<float>((next_random(model) - 0.5) * 800);
+        const float y = static_cast<float>((next_random(model) - 0.5) * 2 - 24);
+        const float z = static_cast<float>((next_random(model) - 0.5) * 800);
+        ASSERT_EQ(meadow.meadow_tufts[i][0], x) << "tuft " << i;
+        ASSERT_EQ(meadow.meadow_tufts[i][1], y) << "tuft " << i;
+        ASSERT_EQ(meadow.meadow_tufts[i][2], z) << "tuft " << i;
+        ASSERT_TRUE(x >= -400 && x < 400 && y >= -25 && y < -23 && z >= -400 && z < 400);
+    }
+    int negated_x = 0, negated_z = 0;
+    for (size_t i = 0; i < meadow.meadow_trees.size(); ++i) {
+        float x = static_cast<float>(next_random(model) * 200 + 50);
+        float z = static_cast<float>(next_random(model) * 200 + 50);
+        if (next_random(model) > 0.5) x = -x, ++negated_x;
+        if (next_random(model) > 0.5) z = -z, ++negated_z;
+        EXPECT_EQ(meadow.meadow_trees[i][0], x) << "tree " << i;
+        EXPECT_EQ(meadow.meadow_trees[i][1], 0) << "tree " << i;
+        EXPECT_EQ(meadow.meadow_trees[i][2], z) << "tree " << i;
+    }
+    // Both signs turn up from this seed, so the sign draws are really in play.
+    EXPECT_GT(negated_x + negated_z, 0);
+    EXPECT_LT(negated_x + negated_z, 32);
+
+    for (int i = 0; i < meadow_grass_draws; ++i) next_random(model);
+    EXPECT_EQ(random_seed, model) << "the build makes exactly " << meadow_build_draws << " draws";
+    EXPECT_EQ(meadow_build_draws, 27070);
+    EXPECT_TRUE(glIsList(meadow.meadow_grass_list));
+    EXPECT_TRUE(glIsList(meadow.meadow_tree_list));
+    EXPECT_NE(meadow.meadow_grass_list, meadow.meadow_tree_list);
+}
+
+TEST_F(Meadow, TwoBuildsInARowGetDifferentLayoutsAndARerunTheSame) {
+    TMeadow first, second;
+    scene_meadow_build(first);
+    scene_meadow_build(second);
+    EXPECT_NE(first.meadow_tufts[0], second.meadow_tufts[0]);
+    EXPECT_NE(first.meadow_trees[0], second.meadow_trees[0]);
+
+    random_seed = 0x34873137u;
+    TMeadow again;
+    scene_meadow_build(again);
+    EXPECT_EQ(again.meadow_tufts, first.meadow_tufts);
+    EXPECT_EQ(again.meadow_trees, first.meadow_trees);
+}
+
+TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
+    mesh_grass = triangle_mesh();
+    TMeadow meadow;
+    scene_meadow_build_tufts(meadow);
+    uint32_t model = random_seed;
+    scene_meadow_build_grass_list(meadow);
+    EXPECT_EQ(random_seed, [&] {
+        uint32_t s = model;
+        for (int i = 0; i < meadow_grass_draws; ++i) next_random(s);
+        return s;
+    }());
+
+    world_view();
+    const auto polygons = feedback_polygons([&] { glCallList(meadow.meadow_grass_list); });
+    ASSERT_EQ(polygons.size(), meadow.meadow_tufts.size());
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "tuft " << i);
+        const auto& tuft = meadow.meadow_tufts[i];
+        const double a = next_random(model), b = next_random(model), c = next_random(model);
+        const auto place = [&] {
+            glTranslatef(tuft[0], tuft[1], tuft[2]);
+            glScalef(2, static_cast<float>(a * b * 2 + 1), 2);
+            glRotatef(static_cast<float>(c * 360), 0, 1, 0);
+        };
+        // Mesh corners (1, 0, 0) and (0, 0, 1) of the file are GL (1, 0, 0) and (0, 1, 0).
+        expect_near3(world_of(polygons[i][0]), transformed(place, {0, 0, 0}), 0.02f);
+        expect_near3(world_of(polygons[i][1]), transformed(place, {1, 0, 0}), 0.02f);
+        expect_near3(world_of(polygons[i][2]), transformed(place, {0, 1, 0}), 0.02f);
+        if (HasFailure()) break;
+    }
+}
+
+TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {
+    mesh_tree = triangle_mesh();
+    TMeadow meadow;
+    scene_meadow_build_trees(meadow);
+    const uint32_t seed = random_seed;
+    scene_meadow_build_tree_list(meadow);
+    EXPECT_EQ(random_seed, seed) << "the tree list draws nothing";
+
+    world_view();
+    const auto polygons = feedback_polygons([&] { glCallList(meadow.meadow_tree_list); });
+    ASSERT_EQ(polygons.size(), 16u);
+    struct Case {
+        size_t i;
+        float sx, sy, angle;
+    };
+    // The ends of the ring, and a tree in the middle.
+    for (const Case& k : {Case{0, 1, 1, 0}, Case{6, 1.4f, 1.6f, 135}, Case{15, 2, 2.5f, 337.5f}}) {
+        SCOPED_TRACE(testing::Message() << "tree " << k.i);
+        const auto& tree = meadow.meadow_trees[k.i];
+        const auto place = [&] {
+            glTranslatef(tree[0], 0, tree[2]);
+            glScalef(k.sx, k.sy, k.sx);
+            glRotatef(k.angle, 0, 1, 0);
+        };
+        // The mesh sinks 14 before its scale and turn.
+        expect_near3(world_of(polygons[k.i][0]), transformed(place, {0, -14, 0}), 0.02f);
+        expect_near3(world_of(polygons[k.i][1]), transformed(place, {1, -14, 0}), 0.02f);
+        expect_near3(world_of(polygons[k.i][2]), transformed(place, {0, -13, 0}), 0.02f);
+    }
+}
+
+// Sky, ground, grass and tree textures of distinct colours for both looks.
+struct Look {
+    uint32_t sky, skybw, ground, groundbw, grass, grassbw, tree, treebw;
+};
+
+Look register_look_textures() {
+    Look l{};
+    l.sky = make_solid_texture(0, 0, 255, 255);
+    l.skybw = make_solid_texture(100, 100, 100, 255);
+    l.ground = make_solid_texture(0, 255, 0, 255);
+    l.groundbw = make_solid_texture(40, 40, 40, 255);
+    l.grass = make_solid_texture(255, 0, 0, 255);
+    l.grassbw = make_solid_texture(200, 200, 200, 255);
+    l.tree = make_solid_texture(255, 255, 0, 255);
+    l.treebw = make_solid_texture(10, 10, 10, 255);
+    texture_table_add(texture_table, "sky", l.sky);
+    texture_table_add(texture_table, "skybw", l.skybw);
+    texture_table_add(texture_table, "grassbottom", l.ground);
+    texture_table_add(texture_table, "grassbottombw", l.groundbw);
+    texture_table_add(texture_table, "grass", l.grass);
+    texture_table_add(texture_table, "grassbw", l.grassbw);
+    texture_table_add(texture_table, "tree", l.tree);
+    texture_table_add(texture_table, "treebw", l.treebw);
+    return l;
+}
+
+// The eye at the origin looking down -z: the sky is a wall at depth S (the
+// sphere mesh is a square at -1 scaled by S), the ground a floor at -24.
+void horizon_view(float fog_end) {
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 1.33333333333, 0.1, 99999);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_meadow_fog(fog_end);
+}
+
+void expect_rgb(Rgb got, Rgb want, const char* where) {
+    EXPECT_NEAR(got.r, want.r, 3) << where;
+    EXPECT_NEAR(got.g, want.g, 3) << where;
+    EXPECT_NEAR(got.b, want.b, 3) << where;
+}
+
+struct LookCase {
+    MeadowVariant variant;
+    Rgb sky, ground;
+    bool wide;
+};
+
+TEST_F(Meadow, EachLookBindsItsTexturesAndSkyScale) {
+    register_look_textures();
+    mesh_sphere = square_mesh(3, 2, -1);
+    mesh_plane = square_mesh(10, 1, 0);
+    TMeadow meadow;
+    scene_meadow_build(meadow);  // empty grass and tree meshes: the lists draw nothing
+    const LookCase cases[] = {
+        {MeadowVariant::colour, {0, 0, 255}, {0, 255, 0}, false},
+        {MeadowVariant::colour_wide_sky, {0, 0, 255}, {0, 255, 0}, true},
+        {MeadowVariant::colour_set_white, {0, 0, 255}, {0, 255, 0}, false},
+        {MeadowVariant::black_and_white, {100, 100, 100}, {40, 40, 40}, false},
+    };
+    for (const LookCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << static_cast<int>(c.variant));
+        horizon_view(1e6f);
+        scene_meadow_draw(meadow, c.variant);
+        expect_rgb(read_pixel(320, 470), c.sky, "top");
+        expect_rgb(read_pixel(320, 5), c.ground, "bottom");
+        // 15 degrees below the horizon the floor lies nearer than a wall at 150
+        // but farther than one at 50.
+        expect_rgb(read_pixel(320, 128), c.wide ? c.ground : c.sky, "15 degrees down");
+    }
+}
+
+TEST_F(Meadow, SkyIsNeverFoggedWhileTheGroundFadesToWhite) {
+    register_look_textures();
+    mesh_sphere = square_mesh(3, 2, -1);
+    mesh_plane = square_mesh(10, 1, 0);
+    TMeadow meadow;
+    scene_meadow_build(meadow);
+    glFogfv(GL_FOG_COLOR, std::array<GLfloat, 4>{0, 0, 0, 1}.data());
+    horizon_view(1);  // everything past one unit is all fog
+    scene_meadow_draw(meadow, MeadowVariant::colour);
+    expect_rgb(read_pixel(320, 470), {0, 0, 255}, "sky");
+    expect_rgb(read_pixel(320, 5), {255, 255, 255}, "ground");
+}
+
+struct CutoutCase {
+    uint8_t texture_alpha;
+    float colour_alpha;
+    bool grass_shows;
+};
+
+TEST_F(Meadow, GrassPassesOnlyWhereTextureTimesColourAlphaExceedsOneHalf) {
+    // A wide flat tuft 4 units above the ground under an eye that looks straight down.
+    mesh_plane = square_mesh(10, 1, 0);
+    mesh_grass = square_mesh(100, 1, 4);
+    TMeadow meadow;
+    // One tuft under the eye, the others far out of view.
+    for (auto& tuft : meadow.meadow_tufts) tuft = {5000, -24, 0};
+    meadow.meadow_tufts[0] = {0, -24, 0};
+    scene_meadow_build_grass_list(meadow);
+    scene_meadow_build_tree_list(meadow);
+
+    const CutoutCase cases[] = {
+        {255, 1, true},
+        {255, 0.5f, false},    // exactly one half fails: a frame after a glow pass with mix 0.5
+        {255, 0.75f, true},
+        {160, 0.75f, false},   // 0.627 * 0.75 < 0.5
+        {192, 0.75f, true},    // 0.753 * 0.75 > 0.5
+    };
+    for (const CutoutCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "texture alpha " << int(c.texture_alpha) << ", colour alpha "
+                                        << c.colour_alpha);
+        texture_table_clear(texture_table);
+        texture_table_add(texture_table, "grassbottom", make_solid_texture(0, 255, 0, 255));
+        texture_table_add(texture_table, "grass", make_solid_texture(255, 0, 0, c.texture_alpha));
+        glViewport(0, 0, 640, 480);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60, 1.33333333333, 0.1, 99999);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(0, 0, 0, 0, -1, 0, 0, 0, -1);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene_meadow_fog(1e6f);
+        glColor4f(1, 1, 1, c.colour_alpha);
+        scene_meadow_draw(meadow, MeadowVariant::colour);
+        const Rgb centre = read_pixel(320, 240);
+        if (c.grass_shows)
+            expect_rgb(centre, {255, 0, 0}, "grass");
+        else
+            expect_rgb(centre, {0, 255, 0}, "ground");
+    }
+}
+
+struct StateCase {
+    MeadowVariant variant;
+    const char* tree_texture;
+    std::array<GLfloat, 4> colour_after;
+};
+
+TEST_F(Meadow, DrawLeavesFogAndAlphaTestOffTheTreeTextureBoundAndTheMatrixAsFound) {
+    register_look_textures();
+    mesh_sphere = triangle_mesh();
+    mesh_plane = triangle_mesh();
+    mesh_grass = triangle_mesh();
+    mesh_tree = triangle_mesh();
+    TMeadow meadow;
+    scene_meadow_build(meadow);
+    const StateCase cases[] = {
+        {MeadowVariant::colour, "tree", {0.25f, 0.5f, 0.75f, 0.75f}},
+        {MeadowVariant::colour_wide_sky, "tree", {0.25f, 0.5f, 0.75f, 0.75f}},
+        {MeadowVariant::colour_set_white, "tree", {1, 1, 1, 1}},
+        {MeadowVariant::black_and_white, "treebw", {0.25f, 0.5f, 0.75f, 0.75f}},
+    };
+    for (const StateCase& c : cases) {
+        SCOPED_TRACE(c.tree_texture);
+        horizon_view(500);
+        glTranslatef(1, 2, 3);
+        Matrix before{}, after{};
+        glGetFloatv(GL_MODELVIEW_MATRIX, before.data());
+        const GLint depth = get_int(GL_MODELVIEW_STACK_DEPTH);
+        glFogfv(GL_FOG_COLOR, std::array<GLfloat, 4>{0, 0, 0, 0}.data());
+        glColor4f(0.25f, 0.5f, 0.75f, 0.75f);
+        scene_meadow_draw(meadow, c.variant);
+
+        EXPECT_FALSE(glIsEnabled(GL_FOG));
+        EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+        EXPECT_EQ(get_int(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
+        EXPECT_EQ(get_float(GL_ALPHA_TEST_REF), 0);
+        EXPECT_EQ(get_int(GL_FOG_MODE), GL_LINEAR);
+        EXPECT_EQ(get_float(GL_FOG_START), 0);
+        EXPECT_EQ(get_float(GL_FOG_END), 500);
+        const auto fog = get_float4(GL_FOG_COLOR);
+        EXPECT_EQ(fog[0], 1);
+        EXPECT_EQ(fog[1], 1);
+        EXPECT_EQ(fog[2], 1);
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)),
+                  texture_find(texture_table, c.tree_texture));
+        EXPECT_EQ(get_float4(GL_CURRENT_COLOR), c.colour_after);
+        EXPECT_EQ(get_int(GL_MODELVIEW_STACK_DEPTH), depth);
+        glGetFloatv(GL_MODELVIEW_MATRIX, after.data());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+}  // namespace
