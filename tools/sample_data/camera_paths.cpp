@@ -175,9 +175,10 @@ void object_paths(const DataFolder& d) {
     });
     write_path(d, "waterunder.camera", 50, 0.4f, [](float t) {
         float e = ease(t);
-        Vec3 eye = around({0, 0, 0}, lerpf(10, 18, e), -7, lerpf(0, 90, e));
+        // Deep enough under the surface to see several leaves against the sky.
+        Vec3 eye = around({0, 0, 0}, lerpf(12, 20, e), lerpf(-26, -20, e), lerpf(0, 90, e));
         Vec3 ahead = normalize(Vec3{-eye.x, 0, -eye.z});
-        return Camera{60, eye, eye + ahead * 20 + Vec3{0, 25, 0}};
+        return Camera{60, eye, eye + ahead * 8 + Vec3{0, 30, 0}};
     });
 }
 

@@ -210,6 +210,15 @@ Image water_surface() {
     return img;
 }
 
+Image water_surface_alpha() {
+    Image img(256, 256);
+    paint(img, [](float u, float v) {
+        float ridge = 1 - std::fabs(2 * value_noise(u, v, 12, 67) - 1);
+        return grey(0.4f + 0.1f * fractal_noise(u, v, 8, 4, 61) + 0.45f * std::pow(ridge, 6.0f));
+    });
+    return img;
+}
+
 Image atom_sprite(Image& alpha) {
     Image img(128, 128);
     alpha = Image(128, 128);

@@ -27,6 +27,8 @@ Image tree_atlas(bool bw, uint32_t seed, Image& alpha);
 Image leaf(int kind, Image& alpha);
 Image leaf_shadow(Image& alpha);
 Image water_surface();
+// Clear between the bright ridges, so that the pond's bottom shows through.
+Image water_surface_alpha();
 
 // Glows and decals.
 Image atom_sprite(Image& alpha);

@@ -20,10 +20,10 @@ Mesh water_surface_grid() { return ground_grid(-pond, -pond, pond, pond, 0, pond
 std::vector<ListEntry> water_meshes() {
     std::vector<ListEntry> list{{"water.geox", water_surface_grid()}};
     Rng rng(401);
-    for (int i = 1; i <= 30; ++i) {
+    for (int i = 1; i <= 40; ++i) {
         float size = float(rng.range(3, 5.5));
         Transform place = rotation({0, 1, 0}, float(rng.range(0, 360)))
-                              .then(translate({float(rng.range(-38, 38)), 0, float(rng.range(-38, 38))}));
+                              .then(translate({float(rng.range(-34, 34)), 0, float(rng.range(-34, 34))}));
         Mesh leaf = flat_leaf(size * 0.8f, size, 0);
         leaf.transform(place);
         char name[32];
@@ -62,8 +62,8 @@ void write_dno(const DataFolder& data) {
     }
     write_mesh_set(data, "dno/", {{"sand.geox", sand}, {"stones.geox", stones}});
     write_texture_list(data, "dno/", "textures.ini",
-                       {plain_texture("sand", noisy({0.6f, 0.55f, 0.4f}, {0.4f, 0.35f, 0.25f}, 16, 407)),
-                        plain_texture("stones", noisy({0.35f, 0.35f, 0.33f}, {0.15f, 0.17f, 0.15f}, 8, 409))});
+                       {plain_texture("sand", noisy({0.3f, 0.28f, 0.17f}, {0.16f, 0.15f, 0.08f}, 16, 407)),
+                        plain_texture("stones", noisy({0.22f, 0.24f, 0.2f}, {0.08f, 0.1f, 0.08f}, 8, 409))});
 }
 
 }  // namespace

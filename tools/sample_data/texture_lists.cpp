@@ -94,7 +94,7 @@ std::vector<TextureSpec> effect_textures(Font& bold) {
     }
     Image c = leaf_shadow(a);
     list.push_back(alpha_texture("leaf5shadow", c, a));
-    list.push_back(plain_texture("waterleafs", water_surface()));
+    list.push_back(alpha_texture("waterleafs", water_surface(), water_surface_alpha()));
     c = atom_sprite(a);
     list.push_back(alpha_texture("atom", c, a));
     c = prepare_sign(bold, a);

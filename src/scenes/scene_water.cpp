@@ -1,0 +1,137 @@
+// The pond of the two water scenes. The live set is rewritten from the resting
+// set on every frame, so nothing builds up between frames and both scenes can
+// share it.
+#include "scenes/scene_water.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/tve_engine.h"
+#include "engine/tve_geox.h"
+#include "engine/tve_globals.h"
+#include "engine/tve_textures.h"
+#include "scenes/globaldata.h"
+#include "scenes/scene_blocks.h"
+
+namespace {
+
+// Draws the load makes and throws away: 5 x 151 x 4.
+constexpr int32_t water_unused_draws = 3020;
+
+// Mesh 0 of a set, or an empty mesh for a set without meshes, so that an
+// empty list draws nothing instead of reading past the set.
+const TGeoxData& surface_of(const TGeoxScene& set) {
+    static const TGeoxData none;
+    return set.count > 0 ? set.meshes[0] : none;
+}
+
+TGeoxData& live_surface() {
+    static TGeoxData none;
+    return meshset_waterleafs_live.count > 0 ? meshset_waterleafs_live.meshes[0] : none;
+}
+
+// The leaves run from mesh 1 to the last mesh both copies hold.
+int32_t water_mesh_count() {
+    return std::min(meshset_waterleafs.count, meshset_waterleafs_live.count);
+}
+
+// Rest and live meshes hold the same vertices in the same order; the shorter
+// one bounds the loop all the same.
+template <typename Height>
+void rewrite_heights(const TGeoxData& rest, TGeoxData& live, Height height) {
+    const size_t n = std::min(rest.vertices.size(), live.vertices.size());
+    for (size_t v = 0; v < n; ++v) live.vertices[v].z = height(rest.vertices[v]);
+}
+
+}  // namespace
+
+float water_wave(const TWaterWave& wave, float a, float b) {
+    const long double t = wave.wave_time;
+    const long double first = std::sin(a / 4.0L + 40 * t);
+    const long double second = std::sin(b / 4.0L + 35 * t);
+    return static_cast<float>(wave.amplitude * (first + second));
+}
+
+void water_load(TCameraPath& path, const std::string& file_name) {
+    camera_path_load(path, file_name);
+    for (int32_t i = 0; i < water_unused_draws; ++i) globals_random();
+}
+
+void water_surface_heights(const TWaterWave& wave) {
+    rewrite_heights(surface_of(meshset_waterleafs), live_surface(), [&](const TGeoxVertex& r) {
+        return static_cast<float>(5.0L * water_wave(wave, r.x, r.y));
+    });
+}
+
+void water_shadow_heights(const TWaterWave& wave, int32_t k) {
+    const size_t i = static_cast<size_t>(k);
+    rewrite_heights(meshset_waterleafs.meshes[i], meshset_waterleafs_live.meshes[i],
+                    [&](const TGeoxVertex& r) {
+                        return static_cast<float>(water_wave(wave, r.x, r.y) + 0.08L);
+                    });
+}
+
+float water_leaf_lift(const TWaterWave& wave, int32_t k) {
+    // The centre is in GL axes: its first and third parts are the stored x and y.
+    const TVector3& c = waterleaf_centers[static_cast<size_t>(k)];
+    return static_cast<float>(water_wave(wave, c.x, c.z) + 0.16L);
+}
+
+void water_surface_draw(GLenum dst_factor, float a) {
+    texture_bind(texture_table, "waterleafs");
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, dst_factor);
+    glColor4f(1, 1, 1, a);
+    glPushMatrix();
+        glScalef(1, 0.2f, 1);
+        geox_draw_textured(live_surface());
+    glPopMatrix();
+    glDisable(GL_BLEND);
+}
+
+void water_surface_normals() {
+    geox_face_normals(live_surface());
+    geox_vertex_normals(live_surface());
+}
+
+void water_reflection(float a) {
+    texture_bind(texture_table, "flatsky");
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1, 1, 1, a);
+    engine_sphere_map(true);
+    glPushMatrix();
+        glScalef(1, 0.2f, 1);
+        geox_draw_smooth(live_surface());
+    glPopMatrix();
+    engine_sphere_map(false);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+void water_leaf_shadows(const TWaterWave& wave, bool depth_writes) {
+    if (!depth_writes) glDepthMask(GL_FALSE);
+    texture_bind(texture_table, "leaf5shadow");
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    for (int32_t k = 1; k < water_mesh_count(); ++k) {
+        water_shadow_heights(wave, k);
+        geox_draw_textured(meshset_waterleafs_live.meshes[static_cast<size_t>(k)]);
+    }
+    glDisable(GL_BLEND);
+    if (!depth_writes) glDepthMask(GL_TRUE);
+}
+
+void water_leaves(const TWaterWave& wave, std::optional<float> grey) {
+    texture_bind(texture_table, "leaf3");
+    if (grey) glColor4f(*grey, *grey, *grey, 1);
+    scene_leaf_setup(LeafTransparency::alpha_test);
+    for (int32_t k = 1; k < water_mesh_count(); ++k) {
+        glPushMatrix();
+            glTranslatef(0, water_leaf_lift(wave, k), 0);
+            geox_draw_textured(meshset_waterleafs.meshes[static_cast<size_t>(k)]);
+        glPopMatrix();
+    }
+    scene_leaf_reset(LeafTransparency::alpha_test);
+    if (grey) glColor4f(1, 1, 1, 1);
+}

@@ -1,0 +1,477 @@
+// The two water scenes on the offscreen context: the load's path and random
+// draws, the wave heights written into the live set against a model, the
+// normals, the layers in their order with their geometry, the blending seen in
+// pixels and the GL state a frame leaves.
+#include "scenes/scene_waterover.h"
+#include "scenes/scene_waterunder.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/tve_camera.h"
+#include "engine/tve_geox.h"
+#include "engine/tve_globals.h"
+#include "engine/tve_textures.h"
+#include "scenes/globaldata.h"
+#include "scenes/scene_water.h"
+#include "support/gl_feedback.h"
+#include "support/solid_texture.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A flat grid over -half..half in the stored x and y, at stored height 0.
+TGeoxData grid_mesh(int n, float half) {
+    TGeoxData mesh;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const float x = -half + 2 * half * i / n, y = -half + 2 * half * j / n;
+            mesh.vertices.push_back({x, y, 0, float(i) / n, float(j) / n, 0, 0, 0});
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            mesh.faces.push_back({a, a + 1, a + n + 2, 0, 0, 0});
+            mesh.faces.push_back({a, a + n + 2, a + n + 1, 0, 0, 0});
+        }
+    mesh.vertexCount = static_cast<int32_t>(mesh.vertices.size());
+    mesh.faceCount = static_cast<int32_t>(mesh.faces.size());
+    return mesh;
+}
+
+// A leaf that is not flat, so that its shadow's flattening shows.
+TGeoxData leaf_mesh(float x, float y) {
+    TGeoxData mesh;
+    mesh.vertices = {{x, y, 0.3f, 0, 0, 0, 0, 0},
+                     {x + 1, y, 0.5f, 1, 0, 0, 0, 0},
+                     {x, y + 1.5f, 0.1f, 0, 1, 0, 0, 0},
+                     {x + 0.2f, y + 0.1f, 0.2f, 0, 0, 0, 0, 0}};  // unused by the face
+    mesh.faces = {{0, 1, 2, 0, 0, 0}};
+    mesh.vertexCount = 4;
+    mesh.faceCount = 1;
+    return mesh;
+}
+
+// One big triangle under the middle of the pond once the bottom's transform,
+// (16, -3, -16) and a sixth, has placed it.
+TGeoxData bottom_mesh() {
+    TGeoxData mesh;
+    mesh.vertices = {{-156, 36, 0, 0, 0, 0, 0, 0},
+                     {-36, 36, 0, 1, 0, 0, 0, 0},
+                     {-96, 168, 0, 0, 1, 0, 0, 0}};
+    mesh.faces = {{0, 1, 2, 0, 0, 0}};
+    mesh.vertexCount = 3;
+    mesh.faceCount = 1;
+    return mesh;
+}
+
+TGeoxData square_mesh() {
+    TGeoxData mesh;
+    mesh.vertices = {{-1, -1, 0, 0, 0, 0, 0, 0}, {1, -1, 0, 1, 0, 0, 0, 0},
+                     {1, 1, 0, 1, 1, 0, 0, 0}, {-1, 1, 0, 0, 1, 0, 0, 0}};
+    mesh.faces = {{0, 1, 2, 0, 0, 0}, {0, 2, 3, 0, 0, 0}};
+    mesh.vertexCount = 4;
+    mesh.faceCount = 2;
+    return mesh;
+}
+
+void put_f32(std::vector<uint8_t>& b, float f) {
+    uint8_t raw[4];
+    std::memcpy(raw, &f, 4);
+    b.insert(b.end(), raw, raw + 4);
+}
+
+// Six records whose eye moves along x, so that the sampled view follows the
+// path parameter; record 0 is never sampled.
+std::vector<uint8_t> path_bytes(float ex, float ey, float ez, float ux, float uy, float uz) {
+    std::vector<uint8_t> b;
+    for (int k = 0; k < 6; ++k) {
+        for (float f : {60.0f, ex + 0.4f * k, ey, ez, 0.0f, 0.0f, 0.0f, ux, uy, uz}) put_f32(b, f);
+    }
+    return b;
+}
+
+// The wave the scenes must produce, in double precision; T is the stored float.
+double model_wave(double amplitude, float wave_time, float a, float b) {
+    return amplitude * (std::sin(a / 4.0 + 40.0 * wave_time) + std::sin(b / 4.0 + 35.0 * wave_time));
+}
+
+struct SceneKind {
+    const char* name;
+    double amplitude;
+    std::function<float(float)> wave_time;  // from the progress
+    std::function<tve_genericscene*()> scene;
+};
+
+tscene_waterover over_scene;
+tscene_waterunder under_scene;
+
+const SceneKind over{"waterover", 0.23, [](float p) { return p / 2; }, [] { return &over_scene; }};
+const SceneKind under{"waterunder", 0.42, [](float p) { return float(p / 2.5L); },
+                      [] { return &under_scene; }};
+
+class WaterScenes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gl_test_context();
+        dir = std::make_unique<ScopedTempDir>();
+        write_bytes(dir->file("data/waterover.camera"), path_bytes(0, 12, 9, 0, 1, 0));
+        write_bytes(dir->file("data/waterunder.camera"), path_bytes(0, -14, 0, 0, 0, -1));
+        ScopedChdir in(dir->path());
+        over_scene.load();
+        under_scene.load();
+        for (tve_genericscene* s : {static_cast<tve_genericscene*>(&over_scene),
+                                    static_cast<tve_genericscene*>(&under_scene)}) {
+            s->start_time = 0;
+            s->end_time = 100000;
+        }
+    }
+    static void TearDownTestSuite() { dir.reset(); }
+
+    void SetUp() override {
+        texture_table_clear(texture_table);
+        meshset_waterleafs = TGeoxScene{};
+        meshset_waterleafs.meshes = {grid_mesh(4, 4), leaf_mesh(1, 1), leaf_mesh(-3, 0.5f)};
+        meshset_waterleafs.filteredNames = {"water", "leaf", "leaf"};
+        meshset_waterleafs.count = 3;
+        make_live_copy();
+        meshset_dno = TGeoxScene{1, {bottom_mesh()}, {"sand"}};
+        mesh_plane = square_mesh();
+        glColor4f(1, 1, 1, 0.5f);  // as the glow of the frame before leaves it
+        glDepthFunc(GL_LESS);
+        glDisable(GL_DEPTH_TEST);
+    }
+
+    // The live copy starts off with heights that must all be overwritten.
+    static void make_live_copy() {
+        meshset_waterleafs_live = meshset_waterleafs;
+        for (TGeoxData& m : meshset_waterleafs_live.meshes)
+            for (TGeoxVertex& v : m.vertices) v.z = 99;
+        waterleaf_centers = {};
+        for (int32_t k = 1; k < meshset_waterleafs.count; ++k) {
+            const TGeoxData& m = meshset_waterleafs.meshes[size_t(k)];
+            double sx = 0, sy = 0, sz = 0;
+            for (const TGeoxVertex& v : m.vertices) sx += v.x, sy += v.y, sz += v.z;
+            const double n = m.vertexCount;
+            waterleaf_centers[size_t(k)] = {float(sx / n), float(sz / n), float(sy / n)};
+        }
+    }
+
+    static void surface_only() {
+        meshset_waterleafs.meshes.resize(1);
+        meshset_waterleafs.filteredNames.resize(1);
+        meshset_waterleafs.count = 1;
+        make_live_copy();
+    }
+
+    static std::unique_ptr<ScopedTempDir> dir;
+};
+
+std::unique_ptr<ScopedTempDir> WaterScenes::dir;
+
+uint32_t lcg_advance(uint32_t seed, int steps) {
+    for (int i = 0; i < steps; ++i) seed = seed * 134775813u + 1u;
+    return seed;
+}
+
+TEST_F(WaterScenes, LoadReadsThePathAndSkipsItsDraws) {
+    ScopedChdir in(dir->path());
+    for (const SceneKind* kind : {&over, &under}) {
+        SCOPED_TRACE(kind->name);
+        random_seed = 0x34873137;
+        kind->scene()->load();
+        EXPECT_EQ(random_seed, lcg_advance(0x34873137, 3020));
+    }
+    // At progress 0 each camera stands at the path's first sampled record.
+    const struct {
+        const SceneKind* kind;
+        float eye_y;
+    } starts[] = {{&over, 12}, {&under, -14}};
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.kind->name);
+        s.kind->scene()->draw(0);
+        EXPECT_FLOAT_EQ(global_camera.position.x, 0.4f);
+        EXPECT_FLOAT_EQ(global_camera.position.y, s.eye_y);
+        EXPECT_FLOAT_EQ(global_camera.fov, 60);
+    }
+}
+
+TEST_F(WaterScenes, CameraRunsAtTwoFifthsOfTheProgress) {
+    // Both paths move the eye by 0.4 per record over 4 segments; 0.4p of the
+    // path lies 1.6p records in, and the Hermite curve of evenly spaced
+    // records is the straight line, so the eye's x is 0.4 + 0.64p.
+    for (const SceneKind* kind : {&over, &under})
+        for (int32_t t : {25000, 62500, 99999}) {
+            SCOPED_TRACE(std::string(kind->name) + " at " + std::to_string(t));
+            kind->scene()->draw(t);
+            const double p = t / 100000.0;
+            EXPECT_NEAR(global_camera.position.x, 0.4 + 0.64 * p, 1e-5);
+        }
+}
+
+TEST_F(WaterScenes, MissingCameraPathEndsTheProgram) {
+    ScopedTempDir empty;
+    ScopedChdir in(empty.path());
+    EXPECT_EXIT(over_scene.load(), ::testing::ExitedWithCode(1), "waterover\\.camera");
+    EXPECT_EXIT(under_scene.load(), ::testing::ExitedWithCode(1), "waterunder\\.camera");
+}
+
+TEST_F(WaterScenes, LiveHeightsFollowTheWavesWhileRestAndCentresStay) {
+    const TGeoxScene rest_before = meshset_waterleafs;
+    const auto centres_before = waterleaf_centers;
+    for (const SceneKind* kind : {&over, &under})
+        for (int32_t t : {0, 31250, 77777, 99999}) {
+            SCOPED_TRACE(std::string(kind->name) + " at " + std::to_string(t));
+            make_live_copy();
+            kind->scene()->draw(t);
+            const float wt = kind->wave_time(scene_progress(*kind->scene(), t));
+            const auto wave = [&](float a, float b) { return model_wave(kind->amplitude, wt, a, b); };
+
+            const TGeoxData& rest0 = meshset_waterleafs.meshes[0];
+            const TGeoxData& live0 = meshset_waterleafs_live.meshes[0];
+            for (size_t v = 0; v < rest0.vertices.size(); ++v) {
+                const TGeoxVertex& r = rest0.vertices[v];
+                EXPECT_NEAR(live0.vertices[v].z, 5 * wave(r.x, r.y), 4e-6) << "surface vertex " << v;
+                EXPECT_EQ(live0.vertices[v].x, r.x);
+                EXPECT_EQ(live0.vertices[v].y, r.y);
+            }
+            // Shadows lie flat on the wave, whatever the leaf's own heights.
+            for (size_t k = 1; k < 3; ++k)
+                for (size_t v = 0; v < 4; ++v) {
+                    const TGeoxVertex& r = meshset_waterleafs.meshes[k].vertices[v];
+                    EXPECT_NEAR(meshset_waterleafs_live.meshes[k].vertices[v].z, wave(r.x, r.y) + 0.08,
+                                2e-6)
+                        << "shadow " << k << " vertex " << v;
+                }
+            for (size_t k = 0; k < 3; ++k)
+                for (size_t v = 0; v < rest_before.meshes[k].vertices.size(); ++v)
+                    EXPECT_EQ(meshset_waterleafs.meshes[k].vertices[v].z,
+                              rest_before.meshes[k].vertices[v].z);
+            for (size_t i = 0; i < waterleaf_centers.size(); ++i) {
+                EXPECT_EQ(waterleaf_centers[i].x, centres_before[i].x);
+                EXPECT_EQ(waterleaf_centers[i].y, centres_before[i].y);
+                EXPECT_EQ(waterleaf_centers[i].z, centres_before[i].z);
+            }
+        }
+    // At progress 0 the heights are 5A(sin(x/4) + sin(y/4)).
+    over_scene.draw(0);
+    const TGeoxVertex& corner = meshset_waterleafs_live.meshes[0].vertices[0];
+    EXPECT_NEAR(corner.z, 5 * 0.23 * 2 * std::sin(-1.0), 4e-6);
+}
+
+TEST_F(WaterScenes, SurfaceNormalsComeFromTheUnscaledHeights) {
+    for (const SceneKind* kind : {&over, &under}) {
+        SCOPED_TRACE(kind->name);
+        kind->scene()->draw(43210);
+        const TGeoxData& live = meshset_waterleafs_live.meshes[0];
+        std::vector<double> sum(live.vertices.size() * 3, 0);
+        std::vector<int> uses(live.vertices.size(), 0);
+        for (const TGeoxFace& f : live.faces) {
+            // GL axes: (x, z, y) of the stored vertex.
+            const auto gl = [&](int32_t i) {
+                const TGeoxVertex& v = live.vertices[size_t(i)];
+                return std::array<double, 3>{v.x, v.z, v.y};
+            };
+            const auto p0 = gl(f.a), p1 = gl(f.b), p2 = gl(f.c);
+            const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+            const double w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+            double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (double& c : n) c /= len;
+            EXPECT_NEAR(f.nx, n[0], 1e-5);
+            EXPECT_NEAR(f.ny, n[1], 1e-5);
+            EXPECT_NEAR(f.nz, n[2], 1e-5);
+            for (int32_t i : {f.a, f.b, f.c}) {
+                for (int c = 0; c < 3; ++c) sum[size_t(i) * 3 + size_t(c)] += n[c];
+                ++uses[size_t(i)];
+            }
+        }
+        for (size_t v = 0; v < live.vertices.size(); ++v) {
+            EXPECT_NEAR(live.vertices[v].nx, sum[v * 3] / uses[v], 1e-5) << "vertex " << v;
+            EXPECT_NEAR(live.vertices[v].ny, sum[v * 3 + 1] / uses[v], 1e-5) << "vertex " << v;
+            EXPECT_NEAR(live.vertices[v].nz, sum[v * 3 + 2] / uses[v], 1e-5) << "vertex " << v;
+        }
+    }
+}
+
+// What one layer of the frame must look like in feedback: its colour, its
+// polygon count and, where given, the GL position of corner c of face f. A
+// layer without corners may reach past the view, where clipping cuts its
+// triangles into several: it takes every polygon of its colour that comes next.
+struct Layer {
+    const char* name;
+    float grey, alpha;
+    int polygons;
+    std::function<std::array<double, 3>(int f, int c)> corner;
+};
+
+struct Camera {
+    double modelview[16], projection[16];
+    int viewport[4];
+};
+
+bool coloured(const FeedbackPolygon& poly, const Layer& layer) {
+    return std::fabs(poly[0].r - layer.grey) < 0.005f && std::fabs(poly[0].a - layer.alpha) < 0.005f;
+}
+
+// The GL may start a triangle at any of its corners, so each corner is looked
+// for among the polygon's vertices.
+void check_corners(const FeedbackPolygon& poly, const Layer& layer, int f, const Camera& cam) {
+    ASSERT_EQ(poly.size(), 3u) << "polygon " << f << " was clipped";
+    for (int c = 0; c < 3; ++c) {
+        const auto p = layer.corner(f, c);
+        double wx = 0, wy = 0, wz = 0;
+        gluProject(p[0], p[1], p[2], cam.modelview, cam.projection, cam.viewport, &wx, &wy, &wz);
+        bool found = false;
+        for (const FeedbackVertex& v : poly)
+            found = found || (std::fabs(v.x - wx) < 0.02 && std::fabs(v.y - wy) < 0.02);
+        EXPECT_TRUE(found) << "polygon " << f << " corner " << c << " expected at " << wx << ", " << wy;
+    }
+}
+
+void check_layers(const std::vector<FeedbackPolygon>& polygons, const std::vector<Layer>& layers,
+                  const Camera& cam) {
+    size_t at = 0;
+    for (const Layer& layer : layers) {
+        SCOPED_TRACE(layer.name);
+        if (!layer.corner) {
+            ASSERT_LT(at, polygons.size()) << "the frame ends early";
+            ASSERT_TRUE(coloured(polygons[at], layer)) << "layer missing at polygon " << at;
+            while (at < polygons.size() && coloured(polygons[at], layer)) ++at;
+            continue;
+        }
+        for (int f = 0; f < layer.polygons; ++f, ++at) {
+            ASSERT_LT(at, polygons.size()) << "the frame ends early";
+            const FeedbackPolygon& poly = polygons[at];
+            ASSERT_TRUE(coloured(poly, layer)) << "polygon " << f << " has colour " << poly[0].r << ", "
+                                               << poly[0].a;
+            check_corners(poly, layer, f, cam);
+        }
+    }
+    EXPECT_EQ(at, polygons.size()) << "more polygons than layers";
+}
+
+TEST_F(WaterScenes, LayersReachTheGlInOrderWithTheirGeometry) {
+    for (const bool leaves : {true, false})
+        for (const SceneKind* kind : {&over, &under}) {
+            SCOPED_TRACE(std::string(kind->name) + (leaves ? " with leaves" : " surface only"));
+            SetUp();
+            if (!leaves) surface_only();
+            const int32_t t = 58000;
+            const auto polygons = feedback_polygons([&] { kind->scene()->draw(t); });
+            Camera cam;
+            glGetDoublev(GL_MODELVIEW_MATRIX, cam.modelview);
+            glGetDoublev(GL_PROJECTION_MATRIX, cam.projection);
+            glGetIntegerv(GL_VIEWPORT, cam.viewport);
+
+            const float wt = kind->wave_time(scene_progress(*kind->scene(), t));
+            const auto wave = [&](float a, float b) { return model_wave(kind->amplitude, wt, a, b); };
+            const auto corner_of = [](const TGeoxData& m, int f, int c) -> const TGeoxVertex& {
+                const TGeoxFace& face = m.faces[size_t(f)];
+                return m.vertices[size_t(c == 0 ? face.a : c == 1 ? face.b : face.c)];
+            };
+            const TGeoxData& rest0 = meshset_waterleafs.meshes[0];
+            // The surface is drawn at a fifth of its stored height: the wave itself.
+            const auto surface = [&](int f, int c) {
+                const TGeoxVertex& v = corner_of(rest0, f, c);
+                return std::array<double, 3>{v.x, wave(v.x, v.y), v.y};
+            };
+            // Face f of the leaf layers is the one face of leaf f + 1.
+            const auto shadow = [&](int f, int c) {
+                const TGeoxVertex& v = corner_of(meshset_waterleafs.meshes[size_t(f + 1)], 0, c);
+                return std::array<double, 3>{v.x, wave(v.x, v.y) + 0.08, v.y};
+            };
+            const auto leaf = [&](int f, int c) {
+                const TVector3& centre = waterleaf_centers[size_t(f + 1)];
+                const TGeoxVertex& v = corner_of(meshset_waterleafs.meshes[size_t(f + 1)], 0, c);
+                return std::array<double, 3>{v.x, v.z + wave(centre.x, centre.z) + 0.16, v.y};
+            };
+            const int s = rest0.faceCount, l = leaves ? 2 : 0;
+            std::vector<Layer> layers;
+            if (kind == &over)
+                layers = {{"bottom", 1, 0.5f, 0, nullptr},
+                          {"surface", 1, 0.8f, s, surface},
+                          {"reflection", 1, 0.35f, s, surface},
+                          {"shadows", 1, 1, l, shadow},
+                          {"leaves", 1, 1, l, leaf}};
+            else
+                layers = {{"sky plane", 1, 0.5f, 0, nullptr},
+                          {"dark leaves", 0.11f, 1, l, leaf},
+                          {"shadows", 1, 1, l, shadow},
+                          {"surface", 1, 0.75f, s, surface},
+                          {"reflection", 1, 0.15f, s, surface}};
+            check_layers(polygons, layers, cam);
+        }
+}
+
+GLint get_int(GLenum name) {
+    GLint v = 0;
+    glGetIntegerv(name, &v);
+    return v;
+}
+
+TEST_F(WaterScenes, FrameLeavesLessOrEqualDepthAndPlainState) {
+    for (const SceneKind* kind : {&over, &under}) {
+        SCOPED_TRACE(kind->name);
+        SetUp();
+        const GLint stack = get_int(GL_MODELVIEW_STACK_DEPTH);
+        kind->scene()->draw(12345);
+        EXPECT_EQ(get_int(GL_DEPTH_FUNC), GL_LEQUAL);
+        EXPECT_EQ(get_int(GL_MODELVIEW_STACK_DEPTH), stack);
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+        EXPECT_EQ(get_int(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
+        GLfloat ref = 1;
+        glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+        EXPECT_EQ(ref, 0);
+        GLboolean writes = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+        EXPECT_EQ(writes, GL_TRUE);
+        GLfloat colour[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        for (GLfloat c : colour) EXPECT_EQ(c, 1);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+// The middle of the picture, where only the bottom or the sky lies behind the
+// surface, shows the blending of each scene.
+TEST_F(WaterScenes, BottomShowsThroughAndSurfaceOnlyAddsFromBelow) {
+    texture_table_add(texture_table, "dno.sand", make_solid_texture(255, 0, 0, 255));
+    texture_table_add(texture_table, "waterleafs", make_solid_texture(0, 0, 255, 255));
+    texture_table_add(texture_table, "flatsky", make_solid_texture(0, 255, 0, 255));
+    texture_table_add(texture_table, "leaf5shadow", make_solid_texture(0, 0, 0, 128));
+    texture_table_add(texture_table, "leaf3", make_solid_texture(200, 200, 200, 0));
+    const struct {
+        const SceneKind* kind;
+        Rgb want;
+    } cases[] = {
+        // red bottom, 0.8 of the blue surface over it, 0.35 of the green sky added
+        {&over, {51, 89, 204}},
+        // green sky plane, 0.75 blue added, then 0.15 green (already full)
+        {&under, {0, 255, 191}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind->name);
+        glColor4f(1, 1, 1, 1);
+        c.kind->scene()->draw(20000);
+        glFinish();
+        const Rgb got = read_pixel(320, 240);
+        EXPECT_NEAR(got.r, c.want.r, 3);
+        EXPECT_NEAR(got.g, c.want.g, 3);
+        EXPECT_NEAR(got.b, c.want.b, 3);
+    }
+}
+
+}  // namespace
