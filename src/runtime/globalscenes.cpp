@@ -6,7 +6,9 @@
 
 #include "platform/pf_sound.h"
 #include "runtime/mediadata.h"
+#include "scenes/scene_greet.h"
 #include "scenes/scene_outro.h"
+#include "scenes/scene_season.h"
 #include "scenes/scene_title.h"
 
 std::array<tve_genericscene*, 32> scene_table{};
@@ -32,7 +34,7 @@ void globalscenes_init() {
     place_scene<tscene_title>(0, 0, 18112);
     place_scene<tve_genericscene>(1, 18112, 36223);    // tscene_sphere: starts where the title ends
     place_scene<tve_genericscene>(2, 36224, 54336);    // tscene_smallfall
-    place_scene<tve_genericscene>(5, 90560, 108672);   // tscene_season
+    place_scene<tscene_season>(5, 90560, 108672);
     place_scene<tve_genericscene>(6, 108672, 126784);  // tscene_meat
     place_scene<tve_genericscene>(7, 126784, 144896);  // tscene_meatmore
     place_scene<tve_genericscene>(8, 144896, 163008);  // tscene_meatrepeat
@@ -40,7 +42,7 @@ void globalscenes_init() {
     place_scene<tve_genericscene>(10, 181120, 199232); // tscene_sign
     place_scene<tve_genericscene>(11, 199232, 235456); // tscene_meatkilla
     place_scene<tve_genericscene>(12, 235456, 253568); // tscene_atom
-    place_scene<tve_genericscene>(13, 253568, 289792); // tscene_greet
+    place_scene<tscene_greet>(13, 253568, 289792);
     place_scene<tve_genericscene>(15, 54336, 90560);   // tscene_giorl
     place_scene<tscene_outro>(16, 289792, 307904);
 }

@@ -1,0 +1,13 @@
+// The meadow and its black-and-white twin, one seen through a window pane in
+// the field and the other around it; the eye's side of z = 0 picks which.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/tve_scenes.h"
+
+class tscene_season : public tve_genericscene {
+public:
+    void draw(int32_t t) override;
+    void load() override;
+};

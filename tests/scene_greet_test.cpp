@@ -1,0 +1,219 @@
+// The greet scene on the offscreen context: its load's draws, and per frame
+// the sky's grey, the greeting shown with its size and alpha, and the
+// white-out of the first half, read back through GL feedback.
+#include "scenes/scene_greet.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "engine/tve_camera.h"
+#include "engine/tve_frame.h"
+#include "engine/tve_globals.h"
+#include "engine/tve_textures.h"
+#include "scenes/globaldata.h"
+#include "support/gl_feedback.h"
+#include "support/solid_texture.h"
+#include "support/test_support.h"
+
+namespace {
+
+uint32_t advanced(uint32_t seed, int draws) {
+    for (int i = 0; i < draws; ++i) seed = seed * 134775813u + 1u;
+    return seed;
+}
+
+// A small triangle straight ahead of the eye, so the sky's polygon comes back first.
+TGeoxData ahead_triangle() {
+    TGeoxData mesh;
+    mesh.vertices = {{-0.1f, -1, -0.1f, 0, 0, 0, 0, 1}, {0.1f, -1, -0.1f, 1, 0, 0, 0, 1},
+                     {0, -1, 0.1f, 0, 1, 0, 0, 1}};
+    mesh.faces = {{0, 1, 2, 0, 0, 1}};
+    mesh.vertexCount = 3;
+    mesh.faceCount = 1;
+    return mesh;
+}
+
+void write_dead_path() {
+    std::vector<TCamera> cameras(2, TCamera{60, {0, 0, 0}, {0, 0, -1}, {0, 1, 0}});
+    std::vector<uint8_t> bytes(cameras.size() * sizeof(TCamera));
+    std::memcpy(bytes.data(), cameras.data(), bytes.size());
+    write_bytes("data/dead.camera", bytes);
+}
+
+class GreetScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gl_test_context();
+        static bool made = false;
+        if (!made) {
+            frame_capture_texture = texture_create_empty(1024, 512);
+            frame_small_texture = texture_create_empty(256, 256);
+            frame_glow_texture = texture_create_empty(128, 128);
+            made = true;
+        }
+        globals_init();
+        random_seed = 0x34873137u;
+        texture_table_clear(texture_table);
+        texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
+        texture_table_add(texture_table, "skybw", make_solid_texture(255, 255, 255, 255));
+        mesh_sphere = ahead_triangle();
+        mesh_plane = TGeoxData{};
+        mesh_grass = TGeoxData{};
+        mesh_dead = TGeoxData{};
+        greet.start_time = 253568;
+        greet.end_time = 289792;
+    }
+
+    // Music time at progress p of the window.
+    int32_t at(double p) const { return greet.start_time + static_cast<int32_t>(std::lround(p * 36224)); }
+
+    tscene_greet greet;
+};
+
+TEST_F(GreetScene, LoadReadsThePathAndBuildsTheGrassHalfOnly) {
+    ScopedTempDir dir;
+    ScopedChdir in(dir.path());
+    std::filesystem::create_directory("data");
+    write_dead_path();
+    const uint32_t seed = random_seed;
+    greet.load();
+    EXPECT_EQ(random_seed, advanced(seed, 27006));
+
+    std::filesystem::remove("data/dead.camera");
+    const uint32_t before = random_seed;
+    EXPECT_EXIT(greet.load(), ::testing::ExitedWithCode(1), "dead\\.camera");
+    EXPECT_EQ(random_seed, before);
+}
+
+TEST_F(GreetScene, NamesHoldTheEmptyEndsAndTheVisitorsLast) {
+    EXPECT_EQ(greet_names[0], "");
+    EXPECT_EQ(greet_names[14], "hv11 visitors");
+    EXPECT_EQ(greet_names[15], "");
+    for (size_t k = 1; k <= 13; ++k) EXPECT_FALSE(greet_names[k].empty()) << "entry " << k;
+}
+
+// The glyph quads of the greeting line (centred 240 from the top, so 240 from
+// the bottom too), as polygons of the given cell width.
+struct Line {
+    size_t cells = 0;  // polygons; a quad may come back as two triangles
+    size_t corners = 4;
+    float width = 0, alpha = -1;
+};
+
+Line greeting_line(const std::vector<FeedbackPolygon>& polygons) {
+    Line line;
+    for (const FeedbackPolygon& p : polygons) {
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const FeedbackVertex& v : p) {
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+            y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        }
+        const float w = x1 - x0, h = y1 - y0;
+        const bool cell = std::fabs(w - h) < 0.01f && w >= 39.9f && w <= 50.1f;
+        if (cell && std::fabs((y0 + y1) / 2 - 240) < 0.01f) {
+            ++line.cells;
+            line.width = w;
+            line.alpha = p[0].a;
+            line.corners = p.size();
+        }
+    }
+    return line;
+}
+
+struct GreetingCase {
+    double p;
+    size_t entry;
+    float size, alpha;
+};
+
+TEST_F(GreetScene, EachSixteenthShowsOneEntryGrowingAndPulsing) {
+    ScopedTempDir dir;
+    ScopedChdir in(dir.path());
+    std::filesystem::create_directory("data");
+    write_dead_path();
+    greet.load();
+    const GreetingCase cases[] = {
+        {2.5 / 16, 2, 45, 1},      // the middle of a sixteenth
+        {14.5 / 16, 14, 45, 1},    // "hv11 visitors"
+        {14.25 / 16, 14, 42.5f, static_cast<float>(std::sqrt(0.5))},
+        {15.5 / 16, 15, 0, 0},     // the empty last entry draws no cell
+        {0, 0, 0, 0},              // nor the empty first
+    };
+    for (const GreetingCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "p = " << c.p);
+        glViewport(0, 0, 640, 480);
+        const int32_t t = at(c.p);
+        const float p = scene_progress(greet, t);
+        const auto polygons = feedback_polygons([&] { greet.draw(t); });
+        const Line line = greeting_line(polygons);
+        const size_t per_cell = line.corners == 3 ? 2 : 1;
+        EXPECT_EQ(line.cells / per_cell, greet_names[c.entry].size());
+        if (line.cells == 0) continue;
+        const double f = 16.0 * p - std::trunc(16.0 * p);
+        EXPECT_NEAR(line.width, 40 + 10 * f, 0.01);
+        EXPECT_NEAR(line.width, c.size, 0.1);
+        EXPECT_NEAR(line.alpha, c.alpha, 0.01);
+    }
+}
+
+TEST_F(GreetScene, SkyGreysDownAndTheWhiteOutOnlyCoversTheFirstHalf) {
+    ScopedTempDir dir;
+    ScopedChdir in(dir.path());
+    std::filesystem::create_directory("data");
+    write_dead_path();
+    greet.load();
+    // Full-screen polygons of the frame: the white-out adds one in the first half.
+    const auto full_screen = [](const std::vector<FeedbackPolygon>& polygons) {
+        int n = 0;
+        for (const FeedbackPolygon& p : polygons) {
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            for (const FeedbackVertex& v : p) {
+                x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+                y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+            }
+            if (x1 - x0 > 639 && y1 - y0 > 479) ++n;
+        }
+        return n;
+    };
+    const auto count_at = [&](double p) {
+        glViewport(0, 0, 640, 480);
+        return full_screen(feedback_polygons([&] { greet.draw(at(p)); }));
+    };
+    const int second_half = count_at(0.75);
+    EXPECT_EQ(count_at(0.5), second_half);
+    EXPECT_GT(count_at(0.499), second_half);
+    EXPECT_EQ(count_at(0.25), count_at(0.499));
+    struct Case {
+        double p;
+        float grey;
+        bool whiteout;
+    };
+    for (const Case& c : {Case{0, 0.81f, true}, Case{0.25, 0.6075f, true}, Case{0.499, 0.40581f, true},
+                          Case{0.5, 0.405f, false}, Case{0.75, 0.2025f, false}}) {
+        SCOPED_TRACE(testing::Message() << "p = " << c.p);
+        glViewport(0, 0, 640, 480);
+        const int32_t t = at(c.p);
+        const float p = scene_progress(greet, t);
+        const auto polygons = feedback_polygons([&] { greet.draw(t); });
+        ASSERT_FALSE(polygons.empty());
+        EXPECT_NEAR(polygons[0][0].r, c.grey, 1e-3) << "the sky comes first";
+        EXPECT_EQ(polygons[0][0].r, polygons[0][0].b);
+        if (c.whiteout) {
+            // white, with a = sin(pi p)^(1/4): 0 (all white) at the start
+            const float a = static_cast<float>(std::sqrt(std::sqrt(std::sin(3.14159265358979 * p))));
+            bool found = false;
+            for (const FeedbackPolygon& q : polygons)
+                found = found || (q.size() >= 3 && q[0].r == 1 && q[0].g == 1 && std::fabs(q[0].a - a) < 1e-4f);
+            EXPECT_TRUE(found) << "white-out alpha " << a;
+        }
+    }
+}
+
+}  // namespace
