@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# End to end: the windowed program on its own Xvfb display opens a window
-# titled "tmvl_dms" with a 640x480 client area, and ends with exit code 0 when
-# Escape is pressed, when the window gets the close request and on Alt+F4.
+# End to end: the windowed program on its own Xvfb display.
+#   controls: it opens a window titled "tmvl_dms" with a 640x480 client area,
+#             and ends with exit code 0 when Escape is pressed, when the window
+#             gets the close request and on Alt+F4.
+#   show:     it plays the whole show and ends by itself, with exit code 0,
+#             when the closing scene is 80 % through (304.3 s of music).
 #
-# Usage: e2e_window.sh DEMO_WINDOWED X_CLOSE_REQUEST [MAKE_SAMPLE_DATA]
+# Usage: e2e_window.sh controls|show DEMO_WINDOWED X_CLOSE_REQUEST [MAKE_SAMPLE_DATA]
 # The program runs in a fresh folder filled by MAKE_SAMPLE_DATA (OUTDIR/data/...),
 # which its start-up loads. Exit 77 (skipped) only when Xvfb is missing.
 set -uo pipefail
 
-demo=$1
-close_request=$2
-make_sample_data=${3:-}
+scenario=$1
+demo=$2
+close_request=$3
+make_sample_data=${4:-}
 wait_window=90   # seconds for the window to appear (the start-up loads the data after it shows)
 wait_exit=60     # seconds for the program to end after the request
 
@@ -86,6 +90,20 @@ expect_exit_0() {
   [ "$rc" -eq 0 ] || fail "$1: exit code $rc, expected 0"
   echo "e2e_window: $1: exit code 0"
 }
+
+if [ "$scenario" = show ]; then
+  # The music starts after the loading, which follows the window's appearance;
+  # the show ends 304282 ms into the music.
+  start_demo
+  shown_at=$SECONDS
+  wait_exit=$((304 + wait_window))
+  expect_exit_0 "end of the show"
+  played=$((SECONDS - shown_at))
+  [ "$played" -ge 300 ] || fail "the show ended after ${played} s, before the closing scene's end at 304.3 s"
+  echo "e2e_window: PASS (the show ended by itself after ${played} s)"
+  exit 0
+fi
+[ "$scenario" = controls ] || fail "unknown scenario $scenario"
 
 # 1. The window, then Escape. A key seen only between two frames does not
 #    count, so Escape is held until the program has ended.
