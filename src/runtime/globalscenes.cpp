@@ -9,6 +9,7 @@
 #include "scenes/scene_greet.h"
 #include "scenes/scene_outro.h"
 #include "scenes/scene_season.h"
+#include "scenes/scene_sign.h"
 #include "scenes/scene_title.h"
 
 std::array<tve_genericscene*, 32> scene_table{};
@@ -39,7 +40,7 @@ void globalscenes_init() {
     place_scene<tve_genericscene>(7, 126784, 144896);  // tscene_meatmore
     place_scene<tve_genericscene>(8, 144896, 163008);  // tscene_meatrepeat
     place_scene<tve_genericscene>(9, 163008, 181120);  // tscene_baken
-    place_scene<tve_genericscene>(10, 181120, 199232); // tscene_sign
+    place_scene<tscene_sign>(10, 181120, 199232);
     place_scene<tve_genericscene>(11, 199232, 235456); // tscene_meatkilla
     place_scene<tve_genericscene>(12, 235456, 253568); // tscene_atom
     place_scene<tscene_greet>(13, 253568, 289792);

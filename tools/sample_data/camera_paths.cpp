@@ -75,12 +75,14 @@ void yard_paths(const DataFolder& d) {
         float e = ease(t);
         return Camera{55, lerp({300, 2450, 700}, {700, 500, -1600}, e), lerp({0, 2480, 1750}, {0, 1100, 300}, e)};
     });
+    // The tower's front face is at z -290: the flight starts just in front of it.
     write_path(d, "sign.camera", 40, 0.9f, [](float t) {
         float e = ease(t);
-        return Camera{50, lerp({0, 330, -300}, {60, 320, -150}, e), {0, 330, 600}};
+        return Camera{50, lerp({0, 330, -240}, {60, 320, -90}, e), {0, 330, 600}};
     });
     write_path(d, "waterfilled.camera", 50, 0.9f, [](float t) {
-        return orbit({0, 1100, 300}, {0, 0, 1000}, 1800, 1700, 800, 1000, 200, 290, t);
+        // Far enough back that the light ball (planes 5200 across) shows whole over the yard.
+        return orbit({0, 1000, 0}, {0, 0, 0}, 2850, 2650, 900, 1300, 200, 290, t);
     });
     write_path(d, "cup.camera", 50, 0.9f, [](float t) {
         return orbit({0, 1935, -400}, {0, 0, -400}, 260, 180, 2010, 1960, 0, 150, t);
@@ -89,7 +91,7 @@ void yard_paths(const DataFolder& d) {
         return orbit({0, 1930, -400}, {0, 0, -400}, 150, 130, 1915, 1950, 200, 300, t);
     });
     write_path(d, "subself.camera", 50, 0.9f, [](float t) {
-        return orbit({0, 100, 0}, {0, 0, 0}, 420, 300, 60, 200, -30, 60, t);
+        return orbit({0, 95, 0}, {0, 0, 0}, 340, 250, 70, 160, -30, 60, t);
     });
 }
 

@@ -1,0 +1,12 @@
+// A second, closer flight round the cups on the tower top.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/tve_scenes.h"
+
+class tscene_cuptwo : public tve_genericscene {
+public:
+    void draw(int32_t t) override;
+    void load() override;
+};

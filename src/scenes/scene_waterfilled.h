@@ -1,0 +1,12 @@
+// A ball of light planes before the half-blurred yard, darkened to 80 %.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/tve_scenes.h"
+
+class tscene_waterfilled : public tve_genericscene {
+public:
+    void draw(int32_t t) override;
+    void load() override;
+};
