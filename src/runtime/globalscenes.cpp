@@ -10,6 +10,8 @@
 #include "scenes/scene_outro.h"
 #include "scenes/scene_season.h"
 #include "scenes/scene_sign.h"
+#include "scenes/scene_smallfall.h"
+#include "scenes/scene_sphere.h"
 #include "scenes/scene_title.h"
 
 std::array<tve_genericscene*, 32> scene_table{};
@@ -33,8 +35,8 @@ void place_scene(int slot, int32_t start_time, int32_t end_time) {
 void globalscenes_init() {
     scene_table.fill(nullptr);
     place_scene<tscene_title>(0, 0, 18112);
-    place_scene<tve_genericscene>(1, 18112, 36223);    // tscene_sphere: starts where the title ends
-    place_scene<tve_genericscene>(2, 36224, 54336);    // tscene_smallfall
+    place_scene<tscene_sphere>(1, 18112, 36223);       // starts where the title ends
+    place_scene<tscene_smallfall>(2, 36224, 54336);
     place_scene<tscene_season>(5, 90560, 108672);
     place_scene<tve_genericscene>(6, 108672, 126784);  // tscene_meat
     place_scene<tve_genericscene>(7, 126784, 144896);  // tscene_meatmore

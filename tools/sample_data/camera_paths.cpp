@@ -73,7 +73,7 @@ float body_height(float p) { return p <= 0.0625f ? (1 - p / 0.0625f) * 4000 - 30
 void yard_paths(const DataFolder& d) {
     write_path(d, "smallfall.camera", 60, 0.83f, [](float t) {
         float e = ease(t);
-        return Camera{55, lerp({300, 2450, 700}, {700, 500, -1600}, e), lerp({0, 2480, 1750}, {0, 1100, 300}, e)};
+        return Camera{55, lerp({1300, 2600, 200}, {1200, 350, -1500}, e), lerp({0, 2250, 1500}, {0, 1400, 600}, e)};
     });
     // The tower's front face is at z -290: the flight starts just in front of it.
     write_path(d, "sign.camera", 40, 0.9f, [](float t) {
@@ -166,7 +166,7 @@ void meadow_paths(const DataFolder& d) {
 
 void object_paths(const DataFolder& d) {
     write_path(d, "sphere1.camera", 50, 0.822f, [](float t) {
-        float a = t * 2 * pi * 0.9f, r = lerpf(70, 45, ease(t));
+        float a = t * 2 * pi * 0.9f, r = lerpf(58, 38, ease(t));
         return Camera{60, {r * std::cos(a), 10 + 15 * std::sin(2 * a), r * std::sin(a)}, {0, 0, 0}};
     });
     write_path(d, "stair.camera", 50, 0.95f, [](float t) {

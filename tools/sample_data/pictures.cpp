@@ -232,11 +232,13 @@ Image atom_sprite(Image& alpha) {
     return img;
 }
 
+// A small bright core in a faint halo: the balls add ten and more crossed
+// planes of it, and the sphere's ball must leave its glyph sphere readable.
 Image light_sphere() {
     Image img(128, 128);
     paint(img, [](float u, float v) {
         float r = dist(u, v, 0.5f, 0.5f);
-        float k = 0.55f * std::exp(-(r / 0.12f) * (r / 0.12f)) + 0.25f * std::pow(std::max(0.0f, 1 - r / 0.48f), 3.0f);
+        float k = 0.52f * std::exp(-(r / 0.07f) * (r / 0.07f)) + 0.08f * std::pow(std::max(0.0f, 1 - r / 0.48f), 3.0f);
         return mix({0, 0, 0}, {1.0f, 0.9f, 0.7f}, std::min(k, 1.0f));
     });
     return img;

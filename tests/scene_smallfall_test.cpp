@@ -1,0 +1,281 @@
+// The smallfall scene on the offscreen context: the load's tables and draws,
+// the surging clock and brightness, the two phases of a leaf, and a frame read
+// back leaf by leaf through feedback.
+#include "scenes/scene_smallfall.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/tve_frame.h"
+#include "engine/tve_globals.h"
+#include "engine/tve_textures.h"
+#include "scenes/globaldata.h"
+#include "support/gl_feedback.h"
+#include "support/solid_texture.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A probe for the leaf list: one tiny triangle with its first corner at the
+// leaf's origin and a texture coordinate nothing else in the frame uses, so
+// a feedback read-back finds every drawn leaf and where it landed.
+constexpr float probe_s = 0.3f;
+constexpr float probe_t = 0.7f;
+
+GLuint make_probe_list() {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+        glBegin(GL_TRIANGLES);
+            glTexCoord2f(probe_s, probe_t);
+            glVertex3f(0, 0, 0);
+            glVertex3f(0.01f, 0, 0);
+            glVertex3f(0, 0.01f, 0);
+        glEnd();
+    glEndList();
+    return list;
+}
+
+// The probe leaves in drawing order. A later untextured quad that sets no
+// texture coordinate inherits the probe's, so it is told apart by its size.
+std::vector<FeedbackVertex> leaf_origins(const std::vector<FeedbackPolygon>& polygons) {
+    std::vector<FeedbackVertex> out;
+    for (const FeedbackPolygon& p : polygons) {
+        if (p.size() != 3) continue;
+        bool probe = true;
+        for (const FeedbackVertex& v : p)
+            probe = probe && std::fabs(v.s - probe_s) < 1e-6f && std::fabs(v.t - probe_t) < 1e-6f;
+        if (probe && std::fabs(p[1].x - p[0].x) + std::fabs(p[2].y - p[0].y) < 50) out.push_back(p[0]);
+    }
+    return out;
+}
+
+// A world point in window coordinates under the matrices now loaded.
+struct WindowPoint {
+    double x, y;
+};
+WindowPoint window_point(double x, double y, double z) {
+    std::array<GLdouble, 16> model{}, projection{};
+    std::array<GLint, 4> viewport{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, model.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    GLdouble wx = 0, wy = 0, wz = 0;
+    gluProject(x, y, z, model.data(), projection.data(), viewport.data(), &wx, &wy, &wz);
+    return {wx, wy};
+}
+
+constexpr int32_t start = 36224;
+constexpr int32_t end = 54336;
+constexpr long double pi = 3.14159265358979323846264338327950288L;
+
+// Eleven keys (record 0 copies record 1) far out to the side, so the whole
+// fall is in view with its height and depth across the screen; the field of
+// view grows by 2 degrees per key, so a sample at t has fov 32 + 20 t.
+void write_path(const std::string& file) {
+    std::vector<uint8_t> bytes;
+    for (int k = 0; k < 12; ++k) {
+        const float fov = 30.0f + 2.0f * static_cast<float>(std::max(k, 1));
+        const TCamera c{fov, {9000, 1400, 400}, {0, 1400, 400}, {0, 1, 0}};
+        const auto* b = reinterpret_cast<const uint8_t*>(&c);
+        bytes.insert(bytes.end(), b, b + sizeof c);
+    }
+    write_bytes(file, bytes);
+}
+
+class Smallfall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gl_test_context();
+        static bool made = false;
+        if (!made) {
+            frame_capture_texture = texture_create_empty(1024, 512);
+            frame_small_texture = texture_create_empty(256, 256);
+            frame_glow_texture = texture_create_empty(128, 128);
+            mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_list());
+            made = true;
+        }
+        globals_init();
+        texture_table_clear(texture_table);
+        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
+        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
+        for (int k = 1; k <= 5; ++k)
+            texture_table_add(texture_table, "leaf" + std::to_string(k), make_solid_texture(90, 60, 30, 0));
+        glViewport(0, 0, 640, 480);
+        glColor4f(1, 1, 1, 0.5f);
+        std::filesystem::create_directories(dir.file("data"));
+        write_path(dir.file("data/smallfall.camera"));
+        scene.start_time = start;
+        scene.end_time = end;
+    }
+
+    void load_from(uint32_t seed) {
+        ScopedChdir in(dir.path());
+        random_seed = seed;
+        scene.load();
+    }
+
+    ScopedTempDir dir;
+    tscene_smallfall scene;
+};
+
+TEST_F(Smallfall, LoadDrawsOffsetPhaseAndDriftLeafByLeafKindByKind) {
+    const uint32_t seed = 0x34873137u;
+    load_from(seed);
+    const uint32_t after = random_seed;
+    EXPECT_EQ(smallfall_path.count, 12);
+
+    // The model: the same generator, three draws per leaf in the stated order.
+    random_seed = seed;
+    int32_t wrong = 0;
+    for (size_t k = 0; k < 5; ++k)
+        for (size_t j = 0; j < 2051; ++j) {
+            const float offset = static_cast<float>((globals_random() - 0.5L) * 220);
+            const float phase = static_cast<float>(globals_random());
+            const float drift = static_cast<float>((globals_random() - 0.5L) * 2150 * 0.7L);
+            if (smallfall_offset[k][j] != offset || smallfall_phase[k][j] != phase ||
+                smallfall_drift[k][j] != drift) {
+                if (wrong++ == 0) ADD_FAILURE() << "first wrong leaf: kind " << k + 1 << ", j " << j;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(after, random_seed) << "3 x 5 x 2051 draws, no more";
+    EXPECT_GE(smallfall_offset[4][2050], -110);
+    EXPECT_LT(smallfall_drift[2][7], 752.5f);
+}
+
+TEST_F(Smallfall, MissingCameraPathEndsTheProgram) {
+    ScopedTempDir empty;
+    ScopedChdir in(empty.path());
+    EXPECT_EXIT(scene.load(), ::testing::ExitedWithCode(1), "smallfall\\.camera");
+}
+
+TEST(SmallfallClock, WarpMeetsProgressOnSixteenthsAndNeverRunsBack) {
+    struct Case {
+        float p, warped;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0.0625f, 0.0625f}, Case{0.5f, 0.5f}, Case{0.9375f, 0.9375f}}) {
+        SCOPED_TRACE(c.p);
+        EXPECT_EQ(smallfall_warp(c.p), c.warped);
+    }
+    // A quarter into an eighth the clock lags most: p - 1/60.
+    EXPECT_NEAR(smallfall_warp(0.03125f), 0.03125 - 1.0 / 60, 1e-6);
+    float last = smallfall_warp(0);
+    for (int i = 1; i < 20000; ++i) {
+        const float w = smallfall_warp(static_cast<float>(i) / 20000);
+        ASSERT_GE(w, last) << "at p = " << i / 20000.0;
+        last = w;
+    }
+    // The last millisecond of the window stays below 1 (the last floats below 1
+    // would round up to it, but no music time reaches them).
+    EXPECT_LT(smallfall_warp(18111.0f / 18112), 1.0f);
+}
+
+TEST(SmallfallClock, BrightnessRisesToOneAtASixteenthAndSinksToBlack) {
+    EXPECT_EQ(smallfall_brightness(0), 0);
+    EXPECT_FLOAT_EQ(smallfall_brightness(0.0625f), 1);
+    EXPECT_NEAR(smallfall_brightness(0.5f), std::sin(pi * std::sqrt(std::sqrt(0.5L))), 1e-6);
+    EXPECT_LT(smallfall_brightness(std::nextafter(1.0f, 0.0f)), 1e-4);
+}
+
+TEST(SmallfallLeaf, HangingLeafTurnsAboutTheVerticalAndFallingLeafTumbles) {
+    const float x = 50, d = 300;
+    // Hanging, halfway through: a quarter turn's worth of its spin, no tilt.
+    const TSmallfallLeaf hang = smallfall_leaf(1, 0, x, 0.1f, d);
+    EXPECT_FLOAT_EQ(hang.x, x);
+    EXPECT_EQ(hang.y, 0);
+    EXPECT_NEAR(hang.z, -5, 1e-5);
+    EXPECT_EQ(hang.rx, 0);
+    EXPECT_NEAR(hang.ry, (2.0 / 2050 + 1) * 36, 1e-4);
+
+    // The phases meet without a jump.
+    const TSmallfallLeaf meet = smallfall_leaf(1, 0, x, 0.2f, d);
+    EXPECT_NEAR(meet.x, x, 1e-4);
+    EXPECT_NEAR(meet.y, 0, 1e-4);
+    EXPECT_NEAR(meet.z, -10, 0.05);
+    EXPECT_NEAR(meet.rx, 0, 1e-4);
+
+    // Just before the cycle ends: 2300 down, 3.5 times out, drifted and pushed back.
+    const TSmallfallLeaf low = smallfall_leaf(1, 0, x, 0.99999f, d);
+    EXPECT_NEAR(low.x, 3.5 * x, 0.01);
+    EXPECT_NEAR(low.y, -2300, 0.1);
+    EXPECT_NEAR(low.z, d - 2160, 0.1);
+    EXPECT_NEAR(low.rx, (3.0 / 2050 + 1) * 360, 0.01);
+}
+
+TEST(SmallfallLeaf, EvenLeavesTurnBackAndEveryThirdTumblesBack) {
+    struct Case {
+        int32_t j;
+        bool ry_negated, rx_negated;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{1, false, false}, Case{2, true, false},
+                          Case{3, false, true}, Case{6, true, true}}) {
+        SCOPED_TRACE(c.j);
+        const TSmallfallLeaf leaf = smallfall_leaf(c.j, 0.1f, 0, 0.2f, 0);  // o = 0.6: falling
+        const float ry = static_cast<float>((2.0L * c.j / 2050 + 1) * 360 * 0.6f);
+        EXPECT_NEAR(leaf.ry, c.ry_negated ? -ry : ry, 1e-3);
+        EXPECT_EQ(leaf.rx < 0, c.rx_negated);
+        EXPECT_GT(std::fabs(leaf.rx), 100);
+    }
+}
+
+TEST_F(Smallfall, FrameDrawsEveryLeafGreyByIndexWhereItsStepPutsIt) {
+    load_from(99);
+    const int32_t t = start + 9056;  // p = 0.5, so the warped clock is 0.5 too
+    const float pw = 0.5f;
+    const auto probes = leaf_origins(feedback_polygons([&] { scene.draw(t); }));
+    ASSERT_EQ(probes.size(), 5u * 2051u);
+
+    EXPECT_NEAR(global_camera.fov, 32 + 20 * 0.83 * pw, 1e-4) << "path sampled at 0.83 p'";
+    camera_apply(global_camera);
+    int32_t wrong_grey = 0;
+    for (size_t n = 0; n < probes.size(); ++n) {
+        const float grey = static_cast<float>(n % 2051) / 2050;
+        if (std::fabs(probes[n].r - grey) > 1e-5f || probes[n].g != probes[n].r || probes[n].a != 1) ++wrong_grey;
+    }
+    EXPECT_EQ(wrong_grey, 0);
+    struct Pick {
+        size_t kind, j;
+    };
+    for (const Pick& pick : {Pick{1, 0}, Pick{3, 1000}, Pick{5, 2050}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << pick.kind << " leaf " << pick.j);
+        const size_t k = pick.kind - 1;
+        const int32_t j = static_cast<int32_t>(pick.j);
+        const TSmallfallLeaf leaf = smallfall_leaf(j, pw, smallfall_offset[k][pick.j],
+                                                   smallfall_phase[k][pick.j], smallfall_drift[k][pick.j]);
+        const WindowPoint at =
+            window_point(leaf.x, leaf.y + 230.0 * j / 2050 + 2430, leaf.z + 1810.0);
+        const FeedbackVertex& got = probes[k * 2051 + pick.j];
+        // A unit of height or depth is about 0.07 pixels from this far.
+        EXPECT_NEAR(got.x, at.x, 0.01);
+        EXPECT_NEAR(got.y, at.y, 0.01);
+    }
+}
+
+TEST_F(Smallfall, FrameStartsBlackBehindTheCaptionAndLeavesTheGlowState) {
+    load_from(99);
+    scene.draw(start);
+    const Rgb centre = read_pixel(320, 240);
+    EXPECT_LE(centre.r + centre.g + centre.b, 6) << "brightness 0 and a caption of size 0";
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    std::array<GLfloat, 4> colour{};
+    glGetFloatv(GL_CURRENT_COLOR, colour.data());
+    EXPECT_FLOAT_EQ(colour[3], 0.5f);
+
+    // Later the caption is drawn over the darkened leaves at full strength.
+    scene.draw(end - 1);
+    const Rgb caption = read_pixel(320, 240);
+    EXPECT_GT(caption.r, 150);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The sphere scene on the offscreen context: the load's tables and draws over
+// three runs, the beat clocks, and frames read back leaf by leaf and by pixel.
+#include "scenes/scene_sphere.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/tve_frame.h"
+#include "engine/tve_globals.h"
+#include "engine/tve_textures.h"
+#include "scenes/globaldata.h"
+#include "support/gl_feedback.h"
+#include "support/solid_texture.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A probe for the leaf list: one tiny triangle with its first corner at the
+// leaf's origin and a texture coordinate nothing else in the frame uses, so
+// a feedback read-back finds every drawn leaf and where it landed.
+constexpr float probe_s = 0.3f;
+constexpr float probe_t = 0.7f;
+
+GLuint make_probe_list() {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+        glBegin(GL_TRIANGLES);
+            glTexCoord2f(probe_s, probe_t);
+            glVertex3f(0, 0, 0);
+            glVertex3f(0.01f, 0, 0);
+            glVertex3f(0, 0.01f, 0);
+        glEnd();
+    glEndList();
+    return list;
+}
+
+// The probe leaves in drawing order. A later untextured quad that sets no
+// texture coordinate inherits the probe's, so it is told apart by its size.
+std::vector<FeedbackVertex> leaf_origins(const std::vector<FeedbackPolygon>& polygons) {
+    std::vector<FeedbackVertex> out;
+    for (const FeedbackPolygon& p : polygons) {
+        if (p.size() != 3) continue;
+        bool probe = true;
+        for (const FeedbackVertex& v : p)
+            probe = probe && std::fabs(v.s - probe_s) < 1e-6f && std::fabs(v.t - probe_t) < 1e-6f;
+        if (probe && std::fabs(p[1].x - p[0].x) + std::fabs(p[2].y - p[0].y) < 50) out.push_back(p[0]);
+    }
+    return out;
+}
+
+// A world point in window coordinates under the matrices now loaded.
+struct WindowPoint {
+    double x, y;
+};
+WindowPoint window_point(double x, double y, double z) {
+    std::array<GLdouble, 16> model{}, projection{};
+    std::array<GLint, 4> viewport{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, model.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    GLdouble wx = 0, wy = 0, wz = 0;
+    gluProject(x, y, z, model.data(), projection.data(), viewport.data(), &wx, &wy, &wz);
+    return {wx, wy};
+}
+
+constexpr int32_t draws_per_load = 501 + 10 + 5 * 1501 * 7;
+constexpr long double pi = 3.14159265358979323846264338327950288L;
+
+uint32_t advance(uint32_t s, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
+    return s;
+}
+
+// Eleven keys (record 0 copies record 1) 1000 in front of the sphere, wide
+// enough to see every leaf; the field of view grows by 2 degrees per key, so a
+// sample at t has fov 32 + 20 t.
+void write_path(const std::string& file) {
+    std::vector<uint8_t> bytes;
+    for (int k = 0; k < 12; ++k) {
+        const float fov = 30.0f + 2.0f * static_cast<float>(std::max(k, 1));
+        const TCamera c{fov, {0, 0, -1000}, {0, 0, 0}, {0, 1, 0}};
+        const auto* b = reinterpret_cast<const uint8_t*>(&c);
+        bytes.insert(bytes.end(), b, b + sizeof c);
+    }
+    write_bytes(file, bytes);
+}
+
+// The leaf tables as the generator hands them out after `seed`.
+struct Tables {
+    std::array<std::array<float, 1501>, 5> phase;
+    std::array<std::array<TVector3, 1501>, 5> dir;
+};
+Tables model_tables(uint32_t seed) {
+    random_seed = advance(seed, 511);
+    Tables m;
+    for (size_t i = 0; i < 5; ++i)
+        for (size_t j = 0; j < 1501; ++j) {
+            m.phase[i][j] = static_cast<float>(globals_random());
+            float x = static_cast<float>(100.0L * globals_random());
+            float y = static_cast<float>(100.0L * globals_random());
+            float z = static_cast<float>(100.0L * globals_random());
+            if (globals_random() > 0.5) x = -x;
+            if (globals_random() > 0.5) y = -y;
+            if (globals_random() > 0.5) z = -z;
+            m.dir[i][j] = {x, y, z};
+        }
+    return m;
+}
+
+int32_t table_differences(const Tables& m) {
+    int32_t wrong = 0;
+    for (size_t i = 0; i < 5; ++i)
+        for (size_t j = 0; j < 1501; ++j) {
+            const TVector3& a = sphere_leaf_dir[i][j];
+            const TVector3& b = m.dir[i][j];
+            if (sphere_leaf_phase[i][j] != m.phase[i][j] || a.x != b.x || a.y != b.y || a.z != b.z)
+                ++wrong;
+        }
+    return wrong;
+}
+
+// One large triangle across the middle of the view, in place of the sphere mesh.
+TGeoxData screen_triangle() {
+    TGeoxData m;
+    m.vertices = {{-300, -200, 0, 0, 0, 0, 0, 0}, {300, -200, 0, 1, 0, 0, 0, 0}, {0, 400, 0, 0.5f, 1, 0, 0, 0}};
+    m.faces = {{0, 1, 2, 0, 0, 0}};
+    m.vertexCount = 3;
+    m.faceCount = 1;
+    return m;
+}
+
+class Sphere : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gl_test_context();
+        static bool made = false;
+        if (!made) {
+            frame_capture_texture = texture_create_empty(1024, 512);
+            frame_small_texture = texture_create_empty(256, 256);
+            frame_glow_texture = texture_create_empty(128, 128);
+            mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_list());
+            made = true;
+        }
+        globals_init();
+        texture_table_clear(texture_table);
+        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
+        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
+        texture_table_add(texture_table, "lightsphere", make_solid_texture(0, 0, 0, 255));
+        for (int k = 1; k <= 5; ++k)
+            texture_table_add(texture_table, "leaf" + std::to_string(k), make_solid_texture(90, 60, 30, 0));
+        mesh_sphere = TGeoxData{};
+        glViewport(0, 0, 640, 480);
+        glColor4f(1, 1, 1, 0.75f);
+        std::filesystem::create_directories(dir.file("data"));
+        write_path(dir.file("data/sphere1.camera"));
+        scene.start_time = 0;  // as a sub-scene: progress is t / 100000
+        scene.end_time = 100000;
+    }
+
+    // The sanitizer build counts the driver's list memory as leaked unless the
+    // lists are deleted, so the balls the loads compile here go at the end.
+    void TearDown() override {
+        for (uint32_t list : balls) glDeleteLists(list, 1);
+        sphere_ball_list = 0;
+    }
+
+    void load_from(uint32_t seed) {
+        ScopedChdir in(dir.path());
+        random_seed = seed;
+        scene.load();
+        balls.push_back(sphere_ball_list);
+    }
+
+    ScopedTempDir dir;
+    tscene_sphere scene;
+    std::vector<uint32_t> balls;
+};
+
+TEST_F(Sphere, EachLoadSkipsThenBuildsTheBallThenDrawsSevenValuesPerLeaf) {
+    const uint32_t seed = 0x34873137u;
+    load_from(seed);
+    EXPECT_EQ(random_seed, advance(seed, draws_per_load));
+    EXPECT_EQ(sphere_path.count, 12);
+    EXPECT_TRUE(glIsList(sphere_ball_list));
+    EXPECT_EQ(table_differences(model_tables(seed)), 0);
+
+    // The second and third runs overwrite the tables with their own draws and
+    // leave a ball to draw.
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const uint32_t before = advance(seed, (run - 1) * draws_per_load + 1000);
+        load_from(before);
+        EXPECT_EQ(random_seed, advance(before, draws_per_load));
+        EXPECT_TRUE(glIsList(sphere_ball_list));
+        EXPECT_EQ(table_differences(model_tables(before)), 0);
+    }
+}
+
+TEST_F(Sphere, MissingCameraPathEndsTheProgram) {
+    ScopedTempDir empty;
+    ScopedChdir in(empty.path());
+    EXPECT_EXIT(scene.load(), ::testing::ExitedWithCode(1), "sphere1\\.camera");
+}
+
+TEST(SphereClock, BeatsStartDarkAndBlurredAndTheCameraNeverWraps) {
+    const TSphereClock zero = sphere_clock(0);
+    EXPECT_EQ(zero.e, 0);
+    EXPECT_EQ(zero.pw, 0);
+    EXPECT_EQ(sphere_camera_at(zero), 0);
+    EXPECT_EQ(sphere_brightness(zero), 0);
+    EXPECT_EQ(sphere_glow_mix(zero), 0);
+
+    // Mid-beat the wobble vanishes.
+    const TSphereClock mid = sphere_clock(0.0625f + 0.125f * 3);
+    EXPECT_FLOAT_EQ(mid.e, 0.5f);
+    EXPECT_EQ(mid.pw, 0.0625f + 0.125f * 3);
+    EXPECT_NEAR(sphere_glow_mix(mid), 0.75 * std::sqrt(0.5), 1e-7);
+    EXPECT_NEAR(sphere_camera_at(mid), 0.8 * mid.pw + 0.5 / 45, 1e-6);
+
+    // A quarter into a beat the warped clock lags most, by 1/60.
+    const TSphereClock lag = sphere_clock(0.125f * 5 + 0.03125f);
+    EXPECT_FLOAT_EQ(lag.e, 0.25f);
+    EXPECT_NEAR(lag.pw, 0.125 * 5 + 0.03125 - 1.0 / 60, 1e-6);
+
+    // The brightness peaks where the warped beat is a quarter through.
+    float best = 0;
+    for (int i = 0; i < 1000; ++i) best = std::max(best, sphere_brightness(sphere_clock(i / 8000.0f)));
+    EXPECT_GT(best, 0.9999f);
+
+    float highest = 0;
+    for (int i = 0; i < 100000; ++i) highest = std::max(highest, sphere_camera_at(sphere_clock(i / 100000.0f)));
+    highest = std::max(highest, sphere_camera_at(sphere_clock(std::nextafter(1.0f, 0.0f))));
+    EXPECT_LT(highest, 1.0f);
+    EXPECT_GT(highest, 0.8f) << "the last beat samples the path near its end, unwrapped";
+}
+
+TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
+    load_from(7);
+    const int32_t t = 54321;
+    const TSphereClock c = sphere_clock(0.54321f);
+    const auto probes = leaf_origins(feedback_polygons([&] { scene.draw(t); }));
+    ASSERT_EQ(probes.size(), 5u * 1501u);
+
+    EXPECT_NEAR(global_camera.fov, 32 + 20 * sphere_camera_at(c), 1e-4);
+    camera_apply(global_camera);
+    int32_t wrong = 0;
+    for (size_t n = 0; n < probes.size(); ++n) {
+        const size_t i = n / 1501, j = n % 1501;
+        const float s = static_cast<float>(c.pw + static_cast<long double>(sphere_leaf_phase[i][j]) -
+                                           std::trunc(c.pw + static_cast<long double>(sphere_leaf_phase[i][j])));
+        const TVector3& d = sphere_leaf_dir[i][j];
+        const WindowPoint at = window_point(s * d.x, s * d.y, s * d.z);
+        const FeedbackVertex& got = probes[n];
+        if (std::fabs(got.r - (1 - s)) > 1e-5f || got.a != 1 || std::fabs(got.x - at.x) > 0.01 ||
+            std::fabs(got.y - at.y) > 0.01) {
+            if (wrong++ == 0) ADD_FAILURE() << "first wrong leaf: kind " << i + 1 << ", j " << j;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    GLboolean depth_writes = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+    EXPECT_TRUE(depth_writes);
+    std::array<GLfloat, 4> colour{};
+    glGetFloatv(GL_CURRENT_COLOR, colour.data());
+    EXPECT_FLOAT_EQ(colour[3], sphere_glow_mix(c));
+}
+
+TEST_F(Sphere, SphereShowsWithinABeatAndIsBlackedOutAtItsStart) {
+    mesh_sphere = screen_triangle();
+    load_from(7);
+    struct Case {
+        int32_t t;
+        int min_centre, max_centre;
+    };
+    // Beat 0 starts at t = 0; 4437 is where its warped clock is a quarter through.
+    for (const Case& k : {Case{0, 0, 3}, Case{4437, 200, 255}, Case{12500, 0, 3}}) {
+        SCOPED_TRACE(k.t);
+        scene.draw(k.t);
+        const Rgb centre = read_pixel(320, 240);
+        EXPECT_GE(centre.r, k.min_centre);
+        EXPECT_LE(centre.r, k.max_centre);
+    }
+    mesh_sphere = TGeoxData{};
+}
+
+}  // namespace
