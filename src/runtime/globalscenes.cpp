@@ -6,6 +6,7 @@
 
 #include "platform/pf_sound.h"
 #include "runtime/mediadata.h"
+#include "scenes/scene_giorl.h"
 #include "scenes/scene_greet.h"
 #include "scenes/scene_outro.h"
 #include "scenes/scene_season.h"
@@ -46,7 +47,7 @@ void globalscenes_init() {
     place_scene<tve_genericscene>(11, 199232, 235456); // tscene_meatkilla
     place_scene<tve_genericscene>(12, 235456, 253568); // tscene_atom
     place_scene<tscene_greet>(13, 253568, 289792);
-    place_scene<tve_genericscene>(15, 54336, 90560);   // tscene_giorl
+    place_scene<tscene_giorl>(15, 54336, 90560);
     place_scene<tscene_outro>(16, 289792, 307904);
 }
 

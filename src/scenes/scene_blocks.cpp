@@ -30,6 +30,14 @@ void scene_yard_backdrop() {
     glPopMatrix();
 }
 
+void scene_sky_dome() {
+    texture_bind(texture_table, "sky");
+    glPushMatrix();
+        glScalef(50, 50, 50);
+        geox_draw_textured(mesh_sphere);
+    glPopMatrix();
+}
+
 uint32_t scene_plane_ball_list_build(int32_t n) {
     // The push and pop run at once; nothing inside the list pushes, so the
     // recorded turns accumulate plane after plane.

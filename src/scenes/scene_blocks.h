@@ -22,6 +22,10 @@ void scene_draw_mesh_set(const TGeoxScene& set, const std::string& prefix, Trans
 // The yard meshes and the far sky plane above them; leaves "flatsky" bound.
 void scene_yard_backdrop();
 
+// The "sky" texture on mesh_sphere scaled by 50 around the origin (the giorl
+// and subbaken scenes; the meadow draws a dome of its own).
+void scene_sky_dome();
+
 // Compiles N planes, each after a random turn, with no matrix push inside the
 // list, so the turns accumulate when it runs. Makes exactly N random draws.
 uint32_t scene_plane_ball_list_build(int32_t n);

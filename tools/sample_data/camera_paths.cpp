@@ -160,7 +160,7 @@ void meadow_paths(const DataFolder& d) {
         return orbit({0, -13, 0}, {0, 0, 0}, 45, 28, -16, -12, -40, 40, t);
     });
     write_path(d, "giorl.camera", 50, 0.95f, [](float t) {
-        return orbit({0, 9, 0}, {0, 0, 0}, 30, 22, 9, 12, 25, 100, t);
+        return orbit({0, 10, 0}, {0, 0, 0}, 32, 22, 7, 10, 25, 100, t);
     });
 }
 
@@ -170,7 +170,7 @@ void object_paths(const DataFolder& d) {
         return Camera{60, {r * std::cos(a), 10 + 15 * std::sin(2 * a), r * std::sin(a)}, {0, 0, 0}};
     });
     write_path(d, "stair.camera", 50, 0.95f, [](float t) {
-        return orbit({0, 100, 0}, {0, 0, 0}, 520, 420, 350, -50, 0, 200, t);
+        return orbit({0, 100, 0}, {0, 0, 0}, 330, 240, 330, -20, 0, 200, t);
     });
     write_path(d, "waterover.camera", 50, 0.4f, [](float t) {
         return orbit({0, -1, 0}, {0, 0, 0}, 35, 25, 22, 12, 0, 100, t, 55);

@@ -270,17 +270,21 @@ Image prepare_sign(Font& bold, Image& alpha) {
     return img;
 }
 
+// Tongues of fire whose body tapers to the sides and thins out in patches, so
+// a fading quad of it never shows as a pale box.
 Image flames(Image& alpha) {
     Image img(128, 128);
     alpha = Image(128, 128);
     paint(img, [](float u, float v) {
-        return mix({1.0f, 0.95f, 0.5f}, {0.9f, 0.2f, 0.02f}, smoothstep(1.0f, 0.3f, v) + 0.3f * std::fabs(u - 0.5f));
+        return mix({1.0f, 0.78f, 0.25f}, {0.85f, 0.15f, 0.02f}, smoothstep(0.95f, 0.35f, v) + 0.4f * std::fabs(u - 0.5f));
     });
     paint(alpha, [](float u, float v) {
+        float side = std::fabs(u - 0.5f);
         float tongues = 0.5f + 0.5f * std::sin(u * 5 * 2 * pi) * (1 - v);
-        float height = 0.15f + 0.7f * tongues * (0.6f + 0.4f * fractal_noise(u, v, 4, 3, 83));
-        float inside = smoothstep(1 - height - 0.05f, 1 - height + 0.05f, v) * smoothstep(0.5f, 0.4f, std::fabs(u - 0.5f));
-        return grey(inside);
+        float height = (0.15f + 0.75f * tongues * (0.6f + 0.4f * fractal_noise(u, v, 4, 3, 83))) * (1 - 2.2f * side * side);
+        float body = smoothstep(1 - height - 0.05f, 1 - height + 0.05f, v) * smoothstep(0.5f, 0.25f, side);
+        float patches = 0.45f + 0.55f * smoothstep(0.3f, 0.6f, fractal_noise(u * 1.5f, v * 2, 4, 3, 87));
+        return grey(body * std::max(patches, smoothstep(0.9f, 0.6f, v)));
     });
     return img;
 }

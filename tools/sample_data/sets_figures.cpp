@@ -118,7 +118,8 @@ Mesh giorl_tree() {
 }
 
 Image girl_picture() {
-    Image dress = cloth({0.85f, 0.88f, 0.95f}, {0.5f, 0.6f, 0.85f}, 313);
+    // A deep red dress keeps her apart from the pale sky under the glow.
+    Image dress = cloth({0.7f, 0.12f, 0.16f}, {0.45f, 0.06f, 0.1f}, 313);
     for (int y = 0; y < dress.height; ++y)
         for (int x = dress.width / 2; x < dress.width; ++x) dress.at(x, y) = {0.88f, 0.7f, 0.6f};
     return dress;

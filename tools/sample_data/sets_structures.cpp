@@ -118,7 +118,8 @@ void write_cups(const DataFolder& data) {
                         plain_texture("saucer", stripes({0.95f, 0.95f, 0.92f}, {0.7f, 0.2f, 0.2f}, 6, 213))});
 }
 
-// A spiral stair around a column from -100 to 300, 32 steps of 12.5.
+// A spiral stair around a column from -100 to 300, 32 steps of 12.5, dark so
+// that it holds its shape on the white ground under the glow.
 void write_stair(const DataFolder& data) {
     Mesh column = tube({0, -110, 0}, {0, 310, 0}, 14, 14, 12, {0, 0, 1, 8});
     Mesh steps, rail;
@@ -135,9 +136,9 @@ void write_stair(const DataFolder& data) {
     }
     write_mesh_set(data, "stair/", {{"column.geox", column}, {"steps.geox", steps}, {"rail.geox", rail}});
     write_texture_list(data, "stair/", "textures.ini",
-                       {plain_texture("column", noisy({0.6f, 0.58f, 0.55f}, {0.4f, 0.38f, 0.36f}, 8, 221)),
-                        plain_texture("steps", planks({0.55f, 0.38f, 0.22f}, 4, 223)),
-                        plain_texture("rail", noisy({0.25f, 0.25f, 0.28f}, {0.5f, 0.5f, 0.55f}, 4, 225))});
+                       {plain_texture("column", noisy({0.22f, 0.2f, 0.19f}, {0.12f, 0.11f, 0.1f}, 8, 221)),
+                        plain_texture("steps", planks({0.24f, 0.13f, 0.06f}, 4, 223)),
+                        plain_texture("rail", noisy({0.05f, 0.05f, 0.06f}, {0.15f, 0.15f, 0.17f}, 4, 225))});
 }
 
 // The beacon: a braced frame of four legs up to 228, a lamp house whose roof

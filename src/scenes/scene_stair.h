@@ -1,0 +1,24 @@
+// The spiral stair on white: 2501 leaves drifting down through it and an
+// additive ball of light above. A sub-scene of the meat container.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/tve_camera.h"
+#include "runtime/tve_scenes.h"
+
+inline constexpr int32_t stair_leaf_count = 2501;
+inline constexpr int32_t stair_ball_planes = 36;
+
+// Filled by the load, read by the draw (and by the tests).
+extern TCameraPath stair_path;
+extern uint32_t stair_ball_list;
+extern std::array<TVector3, stair_leaf_count> stair_leaf_pos;  // y stays 0
+extern std::array<float, stair_leaf_count> stair_leaf_phase;
+
+class tscene_stair : public tve_genericscene {
+public:
+    void draw(int32_t t) override;
+    void load() override;
+};

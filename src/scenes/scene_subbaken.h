@@ -1,0 +1,15 @@
+// The beacon under the blue sky dome, a sub-scene of the meatrepeat container.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/tve_camera.h"
+#include "runtime/tve_scenes.h"
+
+extern TCameraPath subbaken_path;  // filled by the load
+
+class tscene_subbaken : public tve_genericscene {
+public:
+    void draw(int32_t t) override;
+    void load() override;
+};
