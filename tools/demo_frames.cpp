@@ -10,18 +10,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/tve_globals.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "runtime/demo_start.h"
 #include "runtime/globalscenes.h"
 #include "runtime/mediadata.h"
-#include "runtime/tve_log.h"
-#include "scenes/globaldata.h"
+#include "scenes/scene_meat.h"
+#include "scenes/scene_meatkilla.h"
+#include "scenes/scene_meatmore.h"
+#include "scenes/scene_meatrepeat.h"
 
 namespace {
 
@@ -119,12 +121,25 @@ void write_png(const std::string& path, const Picture& picture) {
     std::fclose(file);
 }
 
+// The sub-scene a container shows at t, or nothing for any other scene.
+std::optional<TSubsceneCut> container_cut_at(const tve_genericscene& scene, int32_t t) {
+    if (auto* c = dynamic_cast<const tscene_meat*>(&scene)) return c->cut(t);
+    if (auto* c = dynamic_cast<const tscene_meatmore*>(&scene)) return c->cut(t);
+    if (auto* c = dynamic_cast<const tscene_meatrepeat*>(&scene)) return c->cut(t);
+    if (auto* c = dynamic_cast<const tscene_meatkilla*>(&scene)) return c->cut(t);
+    return std::nullopt;
+}
+
 // "slot=N" for the first active slot (the one scene that draws), "slot=none"
-// in the gap and after the end. Containers can append their sub-scene here.
+// in the gap and after the end; a container adds "sub=I subtime=T".
 std::string describe_scene(int32_t t) {
     for (size_t slot = 0; slot < scene_table.size(); ++slot) {
         const tve_genericscene* scene = scene_table[slot];
-        if (scene && scene_progress(*scene, t) != -1.0f) return "slot=" + std::to_string(slot);
+        if (!scene || scene_progress(*scene, t) == -1.0f) continue;
+        std::string text = "slot=" + std::to_string(slot);
+        if (const auto cut = container_cut_at(*scene, t))
+            text += " sub=" + std::to_string(cut->index) + " subtime=" + std::to_string(cut->subtime);
+        return text;
     }
     return "slot=none";
 }
@@ -150,10 +165,7 @@ int main(int argc, char** argv) {
     }
 
     // The modules start as in the program, in the same order.
-    log_init();
-    mediadata_init();
-    globals_init();
-    globalscenes_init();
+    demo_modules_init();
 
     if (options.loader) demo_loader_screen_hook = capture_loader;
     snd_set_fixed_time(0);
@@ -175,6 +187,6 @@ int main(int argc, char** argv) {
     }
 
     demo_kill_window();
-    globaldata_free();
+    demo_modules_free();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/tve_globals.h"
 #include "platform/pf_dialog.h"
+#include "runtime/demo_debug.h"
 #include "runtime/demo_start.h"
 #include "runtime/globalscenes.h"
 #include "runtime/mediadata.h"
@@ -40,17 +41,21 @@ bool enter_display_mode(int32_t width, int32_t height, int32_t bits) {
 
 }  // namespace
 
-int demo_program(bool fullscreen_build) {
+void demo_modules_init() {
     // Floating-point exceptions are masked by default on this platform (x87
     // control word 0x037F, all SSE exceptions masked), so nothing traps.
     log_init();
     mediadata_init();
     globals_init();
     globalscenes_init();
+}
 
+void demo_modules_free() { globaldata_free(); }
+
+int demo_program(bool fullscreen_build) {
+    demo_modules_init();
     bool shown = demo_main(fullscreen_build);
-
-    globaldata_free();
+    demo_modules_free();
     // A window or context that could not be made is a failed run.
     return shown ? 0 : 1;
 }
@@ -78,10 +83,8 @@ bool demo_loop_turn() {
     demo_draw_frame();
     gl_swap_buffers(device_context);
     bool go_on = key_states[VK_ESCAPE] == 0;
-
-    // The debug camera controls run here, after the Escape test, in every
-    // frame turn, whatever the test found.
-
+    // After the Escape test, in every frame turn, whatever the test found.
+    demo_debug_controls();
     return go_on;
 }
 
@@ -162,7 +165,7 @@ LResult demo_window_proc(WindowHandle window, uint32_t message, WParam wparam, L
         mouse_down = false;
         return 0;
     case WM_RBUTTONUP:
-        // The debug camera's recording belongs here.
+        demo_debug_record();
         return 0;
     default:
         break;

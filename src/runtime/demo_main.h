@@ -7,6 +7,10 @@
 
 #include "platform/pf_window.h"
 
+// Module initialisation in dependency order, and finalisation in reverse.
+void demo_modules_init();
+void demo_modules_free();
+
 // Program entry: initialises every module, runs demo_main, finalises in
 // reverse order. Returns the process exit code: 0, or 1 when the window or
 // context could not be made.

@@ -6,8 +6,11 @@
 
 #include "platform/pf_sound.h"
 #include "runtime/mediadata.h"
-#include "scenes/scene_giorl.h"
 #include "scenes/scene_greet.h"
+#include "scenes/scene_meat.h"
+#include "scenes/scene_meatkilla.h"
+#include "scenes/scene_meatmore.h"
+#include "scenes/scene_meatrepeat.h"
 #include "scenes/scene_outro.h"
 #include "scenes/scene_season.h"
 #include "scenes/scene_sign.h"
@@ -39,15 +42,15 @@ void globalscenes_init() {
     place_scene<tscene_sphere>(1, 18112, 36223);       // starts where the title ends
     place_scene<tscene_smallfall>(2, 36224, 54336);
     place_scene<tscene_season>(5, 90560, 108672);
-    place_scene<tve_genericscene>(6, 108672, 126784);  // tscene_meat
-    place_scene<tve_genericscene>(7, 126784, 144896);  // tscene_meatmore
-    place_scene<tve_genericscene>(8, 144896, 163008);  // tscene_meatrepeat
+    place_scene<tscene_meat>(6, 108672, 126784);
+    place_scene<tscene_meatmore>(7, 126784, 144896);
+    place_scene<tscene_meatrepeat>(8, 144896, 163008);
     place_scene<tve_genericscene>(9, 163008, 181120);  // tscene_baken
     place_scene<tscene_sign>(10, 181120, 199232);
-    place_scene<tve_genericscene>(11, 199232, 235456); // tscene_meatkilla
+    place_scene<tscene_meatkilla>(11, 199232, 235456);
     place_scene<tve_genericscene>(12, 235456, 253568); // tscene_atom
     place_scene<tscene_greet>(13, 253568, 289792);
-    place_scene<tscene_giorl>(15, 54336, 90560);
+    place_scene<tve_genericscene>(15, 54336, 90560);   // tscene_giorl
     place_scene<tscene_outro>(16, 289792, 307904);
 }
 

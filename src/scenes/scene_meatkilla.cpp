@@ -1,0 +1,25 @@
+// The fourth container: thirty-two 1132 ms segments, each an eighth of one
+// sub-scene's progress, under a softer pulse that is full at every cut.
+#include "scenes/scene_meatkilla.h"
+
+TSubscenes meatkilla_subscenes{};
+
+namespace {
+const TContainerBeat meatkilla_beat{32, 8, 0.45L, true};
+}
+
+void tscene_meatkilla::load() {
+    meatkilla_subscenes = {
+        new tve_genericscene(),  // tscene_killme
+        new tve_genericscene(),  // tscene_killself
+        new tve_genericscene(),  // tscene_killfall
+        new tve_genericscene(),  // tscene_killthroat
+    };
+    container_load(meatkilla_subscenes);
+}
+
+void tscene_meatkilla::draw(int32_t t) { container_draw(*this, meatkilla_subscenes, meatkilla_beat, t); }
+
+TSubsceneCut tscene_meatkilla::cut(int32_t t) const {
+    return container_cut(meatkilla_beat, scene_progress(*this, t));
+}
