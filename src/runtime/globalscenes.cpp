@@ -6,6 +6,8 @@
 
 #include "platform/pf_sound.h"
 #include "runtime/mediadata.h"
+#include "scenes/scene_atom.h"
+#include "scenes/scene_baken.h"
 #include "scenes/scene_greet.h"
 #include "scenes/scene_meat.h"
 #include "scenes/scene_meatkilla.h"
@@ -45,10 +47,10 @@ void globalscenes_init() {
     place_scene<tscene_meat>(6, 108672, 126784);
     place_scene<tscene_meatmore>(7, 126784, 144896);
     place_scene<tscene_meatrepeat>(8, 144896, 163008);
-    place_scene<tve_genericscene>(9, 163008, 181120);  // tscene_baken
+    place_scene<tscene_baken>(9, 163008, 181120);
     place_scene<tscene_sign>(10, 181120, 199232);
     place_scene<tscene_meatkilla>(11, 199232, 235456);
-    place_scene<tve_genericscene>(12, 235456, 253568); // tscene_atom
+    place_scene<tscene_atom>(12, 235456, 253568);
     place_scene<tscene_greet>(13, 253568, 289792);
     place_scene<tve_genericscene>(15, 54336, 90560);   // tscene_giorl
     place_scene<tscene_outro>(16, 289792, 307904);

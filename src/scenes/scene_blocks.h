@@ -67,6 +67,12 @@ template <typename Step, typename Shown>
 void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown);
 template <typename Step>
 void scene_leaf_kind(int32_t kind, int32_t leaves, Step step);
+// The lead forms: lead(kind, j) is issued before each leaf's push, outside its
+// matrix bracket (the killme and killfall scenes set the leaf colour there).
+template <typename Lead, typename Step>
+void scene_leaf_field_led(const TLeafField& field, Lead lead, Step step);
+template <typename Lead, typename Step, typename Shown>
+void scene_leaf_kind_led(int32_t kind, int32_t leaves, Lead lead, Step step, Shown shown);
 
 // One rotation that makes a leaf tumble; the parity of q picks the axis.
 void leaf_spin(int32_t q, int32_t i, int32_t n, float t, float ph, float f, int32_t m);
@@ -95,10 +101,11 @@ void scene_draw_mesh_set(const TGeoxScene& set, const std::string& prefix, Trans
     }
 }
 
-template <typename Step, typename Shown>
-void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown) {
+template <typename Lead, typename Step, typename Shown>
+void scene_leaf_kind_led(int32_t kind, int32_t leaves, Lead lead, Step step, Shown shown) {
     for (int32_t j = 0; j < leaves; ++j) {
         if (!shown(kind, j)) continue;
+        lead(kind, j);
         glPushMatrix();
             step(kind, j);
             scene_leaf_call();
@@ -106,8 +113,15 @@ void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown) {
     }
 }
 
+inline void scene_leaf_no_lead(int32_t, int32_t) {}
+
 template <typename Step, typename Shown>
-void scene_leaf_field(const TLeafField& field, Step step, Shown shown) {
+void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown) {
+    scene_leaf_kind_led(kind, leaves, scene_leaf_no_lead, step, shown);
+}
+
+template <typename Lead, typename Step, typename Shown>
+void scene_leaf_field_led(const TLeafField& field, Lead lead, Step step, Shown shown) {
     const bool per_field = field.bracket == LeafBracket::field;
     const bool per_kind = field.bracket == LeafBracket::kind;
     if (per_field && !field.bind_before_setup) scene_leaf_setup(field.transparency);
@@ -116,10 +130,20 @@ void scene_leaf_field(const TLeafField& field, Step step, Shown shown) {
         if (setup_now && !field.bind_before_setup) scene_leaf_setup(field.transparency);
         scene_bind_leaf_texture(field, kind);
         if (setup_now && field.bind_before_setup) scene_leaf_setup(field.transparency);
-        scene_leaf_kind(kind, field.leaves, step, shown);
+        scene_leaf_kind_led(kind, field.leaves, lead, step, shown);
         if (per_kind) scene_leaf_reset(field.transparency);
     }
     if (per_field) scene_leaf_reset(field.transparency);
+}
+
+template <typename Step, typename Shown>
+void scene_leaf_field(const TLeafField& field, Step step, Shown shown) {
+    scene_leaf_field_led(field, scene_leaf_no_lead, step, shown);
+}
+
+template <typename Lead, typename Step>
+void scene_leaf_field_led(const TLeafField& field, Lead lead, Step step) {
+    scene_leaf_field_led(field, lead, step, [](int32_t, int32_t) { return true; });
 }
 
 template <typename Step>

@@ -96,36 +96,43 @@ void yard_paths(const DataFolder& d) {
 }
 
 void kill_paths(const DataFolder& d) {
+    // Both groups in view: the killers at (-176, -31), the dead at (-100, 300).
     write_path(d, "killme1.camera", 50, 0.95f, [](float t) {
         float e = ease(t);
-        return Camera{60, lerp({450, 380, 750}, {150, 260, 820}, e), {-140, 60, 100}};
+        return Camera{60, lerp({330, 270, 600}, {80, 210, 680}, e), {-140, 40, 130}};
     });
+    // The figure and the whole arc of the falling leaves, which start at
+    // (-47, 258, 195) and drift towards +x while they drop to -32.
     write_path(d, "killself1.camera", 50, 0.925f, [](float t) {
         float e = ease(t);
-        return Camera{60, lerp({60, 140, 560}, {-40, 110, 420}, e), {0, 110, 60}};
+        return Camera{60, lerp({120, 170, 760}, {30, 140, 620}, e), {110, 120, 120}};
     });
     write_path(d, "killself2.camera", 50, 0.925f, [](float t) {
         float e = ease(t);
-        return Camera{60, lerp({480, 30, 200}, {380, 60, -100}, e), {0, 140, 60}};
+        return Camera{60, lerp({260, 20, 820}, {160, 40, 700}, e), {140, 150, 100}};
     });
     // The killfall halves play their paths up to 0.65 and 0.95 at 1.3 and 1.9
     // times the folded progress; the target follows the falling body down.
+    // First half: from high up beside the fall, down over the burst.
     write_path(d, "killfall1.camera", 99, 0.65f, [](float t) {
         float p = t * 0.65f / 1.3f;
-        return Camera{60, lerp({800, 150, 900}, {650, 220, 700}, ease(t)), {0, std::max(body_height(p) + 60, 40.0f), 0}};
+        return Camera{60, lerp({250, 2300, 400}, {1100, 1400, 1300}, ease(t)), {0, std::max(body_height(p) + 60, 20.0f), 0}};
     });
+    // Second half: low on the ground, beyond the reach of the leaves (1800),
+    // with a long lens.
     write_path(d, "killfall2.camera", 99, 0.95f, [](float t) {
         float p = t * 0.95f / 1.9f;
-        return Camera{60, lerp({300, 20, -350}, {450, 60, -500}, ease(t)), {0, std::max(body_height(p) + 60, 30.0f), 0}};
+        return Camera{38, lerp({1500, 60, -1500}, {1700, 160, -1200}, ease(t)), {0, std::max(body_height(p) + 60, 120.0f), 0}};
     });
     write_path(d, "killthroat.camera", 50, 0.88f, [](float t) {
         float e = ease(t);
         return Camera{60, lerp({250, 160, 450}, {100, 120, 500}, e), {-176, 80, -31}};
     });
-    // Only the eye of this path is used: the stream of leaves pours along it
-    // from high above, past the front of the killer group, down to the ground.
+    // Only the eye of this path is used: the stream of leaves pours from high
+    // up behind the killer group (seen from the killthroat camera), past its
+    // back, down to the ground on its left, where it is widest.
     write_path(d, "throat.path", 80, 1.0f, [](float t) {
-        Vec3 p0{700, 900, 900}, p1{150, 350, 450}, p2{-250, 120, 100}, p3{-380, 60, -320};
+        Vec3 p0{-70, 900, -660}, p1{-300, 500, -500}, p2{-420, 200, -250}, p3{-740, 40, 80};
         float s = 1 - t;
         Vec3 eye = p0 * (s * s * s) + p1 * (3 * s * s * t) + p2 * (3 * s * t * t) + p3 * (t * t * t);
         return Camera{60, eye, eye + Vec3{0, 0, 1}};

@@ -223,11 +223,11 @@ Image atom_sprite(Image& alpha) {
     Image img(128, 128);
     alpha = Image(128, 128);
     paint(img, [](float u, float v) {
-        return mix({0.9f, 1.0f, 1.0f}, {0.2f, 0.5f, 1.0f}, smoothstep(0.0f, 0.45f, dist(u, v, 0.5f, 0.5f)));
+        return mix({0.6f, 0.8f, 1.0f}, {0.1f, 0.3f, 0.85f}, smoothstep(0.0f, 0.45f, dist(u, v, 0.5f, 0.5f)));
     });
     paint(alpha, [](float u, float v) {
         float r = dist(u, v, 0.5f, 0.5f);
-        return grey(0.7f * std::exp(-(r / 0.22f) * (r / 0.22f)) * smoothstep(0.5f, 0.4f, r));
+        return grey(0.55f * std::exp(-(r / 0.22f) * (r / 0.22f)) * smoothstep(0.5f, 0.4f, r));
     });
     return img;
 }

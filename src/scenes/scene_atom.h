@@ -1,0 +1,23 @@
+// Translucent sprites that climb in bursts and circle on widening orbits over
+// a meadow with a wide sky, seen by a trembling camera, fading from and to white.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/tve_camera.h"
+#include "runtime/tve_scenes.h"
+#include "scenes/scene_meadow.h"
+
+class tscene_atom : public tve_genericscene {
+public:
+    void draw(int32_t t) override;
+    void load() override;
+};
+
+// Filled once by the load, read by the draw and the tests.
+extern TCameraPath atom_path;
+extern std::array<TVector3, 1000> atom_jitter;  // eye offsets, one per thousandth of the scene
+extern std::array<float, 3501> atom_sprite_phase;
+extern std::array<TVector3, 3501> atom_sprite_offset;  // y = 0
+extern TMeadow atom_meadow;

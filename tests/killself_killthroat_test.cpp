@@ -1,0 +1,244 @@
+// The killself and killthroat scenes on the offscreen context: their random
+// tables, the falling leaves and the fold of the killself progress, the sharp
+// figure before the blurred yard, and the killthroat stream sampled along its
+// position path through the global camera, which it gives back unchanged.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kill_scenes_fixture.h"
+#include "scenes/scene_killself.h"
+#include "scenes/scene_killthroat.h"
+#include "support/solid_texture.h"
+
+using namespace kill_test;
+
+namespace {
+
+constexpr long double pi = 3.14159265358979323846264338327950288L;
+
+long double frac(long double x) { return x - std::trunc(x); }
+
+// ---- killself ----
+
+struct KillselfLeaf {
+    float reach, phase;
+};
+
+class Killself : public KillScene {
+protected:
+    void SetUp() override {
+        KillScene::SetUp();
+        path_1 = view_path(10, 60);
+        path_2 = view_path(10, 80);
+        write("killself1.camera", path_1);
+        write("killself2.camera", path_2);
+        scene.end_time = 100000;
+        random_seed = 0x13572468u;
+        uint32_t seed = random_seed;
+        scene.load();
+        EXPECT_EQ(random_seed, advanced(seed, 5 * 501 * 4 + 5 * 501 * 3))
+            << "the table's draws, then as many again less one in four, all discarded";
+        for (int k = 0; k < 5 * 501; ++k) {
+            KillselfLeaf leaf{};
+            leaf.reach = static_cast<float>(150.0L * next_random(seed) + 80);
+            next_random(seed), next_random(seed);
+            leaf.phase = static_cast<float>(next_random(seed));
+            model.push_back(leaf);
+        }
+    }
+    TCameraPath path_1{}, path_2{};
+    tscene_killself scene;
+    std::vector<KillselfLeaf> model;
+};
+
+struct KillselfCase {
+    int32_t t;
+    int half;
+    bool leaves;
+};
+
+TEST_F(Killself, LeavesFromAFifthOfEachHalfAndTheCameraOfEachHalf) {
+    const KillselfCase cases[] = {
+        {0, 1, false},
+        {18749, 1, false},  // just below 0.1875: no leaf, but the alpha test is still reset
+        {18750, 1, true},   // the leaves appear mid-fall
+        {30000, 1, true},
+        {49999, 1, true},   // the camera at 0.925 of the first path
+        {50000, 2, false},  // the jump to the start of the second path
+        {68749, 2, false},
+        {68750, 2, true},
+        {99999, 2, true},
+    };
+    for (const KillselfCase& c : cases) {
+        const std::string what = "t = " + std::to_string(c.t);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.25f);
+        glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+        const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
+        const float p = static_cast<float>(c.t) / 100000 - (c.half == 2 ? 0.5f : 0.0f);
+        const float parameter = static_cast<float>(1.85L * p);
+        EXPECT_TRUE(same_camera(global_camera, sampled(c.half == 1 ? path_1 : path_2, parameter))) << what;
+
+        const auto leaves = marked_polygons(polygons, leaf_u, leaf_v);
+        ASSERT_EQ(leaves.size(), c.leaves ? model.size() : 0u) << what;
+        for (size_t k = 0; k < leaves.size(); ++k) {
+            const KillselfLeaf& m = model[k];
+            const long double f = frac(2.0L * p + m.phase);
+            const Point centre{static_cast<double>(3 * m.reach * f - 47.2L),
+                               static_cast<double>(290 * (std::cos(pi * f / 2) - 1) + 258), 195.2};
+            expect_window_point(leaves[k][0], centre, what + ", leaf " + std::to_string(k));
+            EXPECT_NEAR(leaves[k][0].r, 0.6 * (k % 501) / 500 + 0.4, 1e-6) << what;
+            if (HasFailure()) break;  // one wrong leaf says enough
+        }
+        expect_state_after_draw(1);
+    }
+}
+
+// A wall of the yard stands between the camera and the figure: the figure,
+// drawn after the depth clear, shows in front of the blurred wall all the same.
+TEST_F(Killself, TheFigureIsNeverHiddenByTheYard) {
+    TGeoxData wall;  // upright in the GL's x and y, across the whole view
+    wall.vertices = {{-9000, 0, -9000, 0, 0, 0, 0, 1}, {9000, 0, -9000, 1, 0, 0, 0, 1},
+                     {9000, 0, 9000, 1, 1, 0, 0, 1}, {-9000, 0, 9000, 0, 1, 0, 0, 1}};
+    wall.faces = {{0, 1, 2, 0, 0, 1}, {0, 2, 3, 0, 0, 1}};
+    wall.vertexCount = 4;
+    wall.faceCount = 2;
+    meshset_yard.count = 1;
+    meshset_yard.meshes = {wall};
+    meshset_yard.filteredNames = {"wall"};
+    TGeoxData figure;  // an upright triangle 800 tall in the yard
+    figure.vertices = {{-100, 0, 0, 0.5f, 0.5f, 0, 0, 1}, {100, 0, 0, 0.5f, 0.5f, 0, 0, 1},
+                       {0, 0, 200, 0.5f, 0.5f, 0, 0, 1}};
+    figure.faces = {{0, 1, 2, 0, 0, 1}};
+    figure.vertexCount = 3;
+    figure.faceCount = 1;
+    meshset_killself.meshes = {figure};
+    texture_table_add(texture_table, "yard.wall", make_solid_texture(255, 0, 0, 255));
+    texture_table_add(texture_table, "killself.parta", make_solid_texture(0, 255, 0, 255));
+
+    scene.draw(10000);  // before the leaves
+    const Point at = project({0, 8 + 4 * 60.0, 0});
+    const Rgb inside = read_pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+    EXPECT_GT(inside.g, 200) << "the figure";
+    EXPECT_LT(inside.r, 40);
+    const Rgb beside = read_pixel(40, 40);
+    EXPECT_GT(beside.r, 150) << "the blurred wall";
+    EXPECT_LT(beside.g, 40);
+}
+
+// ---- killthroat ----
+
+struct ThroatLeaf {
+    float phase;
+    TVector3 offset;
+};
+
+// A position path whose eye moves on every key; count below four holds one point.
+TCameraPath throat_path_of(int n) {
+    TCameraPath path = view_path(n, 50);
+    for (int k = 0; k < n; ++k)
+        path.cameras[static_cast<size_t>(k)].position = {100.0f * k, 1000 - 40.0f * k, -50.0f * k + 7};
+    return path;
+}
+
+class Killthroat : public KillScene {
+protected:
+    void SetUp() override {
+        KillScene::SetUp();
+        path = view_path(10, 60);
+        write("killthroat.camera", path);
+        scene.end_time = 100000;
+    }
+
+    void load_with(const TCameraPath& throat) {
+        throat_path = throat;
+        write("throat.path", throat);
+        random_seed = 0x2468ace0u;
+        uint32_t seed = random_seed;
+        scene.load();
+        EXPECT_EQ(random_seed, advanced(seed, 6501 * 4));
+        model.clear();
+        for (int i = 0; i < 6501; ++i) {
+            ThroatLeaf leaf{};
+            leaf.phase = static_cast<float>(next_random(seed));
+            leaf.offset.x = static_cast<float>((0.5L - next_random(seed)) * 350);
+            leaf.offset.y = static_cast<float>((0.5L - next_random(seed)) * 350);
+            leaf.offset.z = static_cast<float>((0.5L - next_random(seed)) * 350);
+            model.push_back(leaf);
+        }
+    }
+
+    // The path point at u = s², spread by u times the leaf's offset.
+    TVector3 centre_of(const ThroatLeaf& leaf, float p) const {
+        const long double s = frac(p / 5.0L + leaf.phase);
+        const float u = static_cast<float>(s * s);
+        const TVector3 eye = sampled(throat_path, u).position;
+        return {eye.x + u * leaf.offset.x, eye.y + u * leaf.offset.y, eye.z + u * leaf.offset.z};
+    }
+
+    TCameraPath path{}, throat_path{};
+    tscene_killthroat scene;
+    std::vector<ThroatLeaf> model;
+};
+
+TEST_F(Killthroat, EachLeafSamplesThePositionPathOnceAndTheGlobalCameraIsGivenBack) {
+    for (int keys : {20, 3}) {
+        load_with(throat_path_of(keys));
+        for (float p : {0.0f, 0.7f, 0.99999f}) {
+            const std::string what = std::to_string(keys) + " keys, p = " + std::to_string(p);
+            TCamera before{};
+            before.fov = 33;
+            before.position = {1, 2, 3};
+            before.target = {4, 5, 6};
+            before.up = {0, 1, 0};
+            global_camera = before;
+            killthroat_place_leaves(p);
+            EXPECT_TRUE(same_camera(global_camera, before)) << what;
+            for (size_t i = 0; i < model.size(); ++i) {
+                const TVector3 want = centre_of(model[i], p);
+                const TVector3& got = killthroat_leaf_centre[i];
+                EXPECT_NEAR(got.x, want.x, 1e-3) << what << ", leaf " << i;
+                EXPECT_NEAR(got.y, want.y, 1e-3) << what << ", leaf " << i;
+                EXPECT_NEAR(got.z, want.z, 1e-3) << what << ", leaf " << i;
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+TEST_F(Killthroat, TheStreamAndTheSilhouetteInTheFrame) {
+    load_with(throat_path_of(20));
+    // The colour the previous frame left is the silhouette's colour.
+    glColor4f(1, 1, 1, 0.5f);
+    const auto polygons = feedback_polygons([&] { scene.draw(50000); });
+    EXPECT_TRUE(same_camera(global_camera, sampled(path, static_cast<float>(0.88L * 0.5f))));
+
+    const auto leaves = marked_polygons(polygons, leaf_u, leaf_v);
+    ASSERT_EQ(leaves.size(), model.size());
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        const TVector3 c = centre_of(model[i], 0.5f);
+        expect_window_point(leaves[i][0], {c.x, c.y, c.z}, "leaf " + std::to_string(i));
+        EXPECT_NEAR(leaves[i][0].r, 0.5 * i / 6500 + 0.5, 1e-6) << "leaf " << i;
+        if (HasFailure()) break;
+    }
+
+    // Positions only: every vertex keeps the texture coordinate (0, 1) that the
+    // sky plane's last vertex left, and the colour from before the draw.
+    const auto silhouette = marked_polygons(polygons, 0, 1);
+    ASSERT_EQ(silhouette.size(), 2u);
+    for (const FeedbackPolygon& polygon : silhouette) {
+        for (const FeedbackVertex& v : polygon) {
+            EXPECT_FLOAT_EQ(v.s, 0);
+            EXPECT_FLOAT_EQ(v.t, 1);
+            EXPECT_FLOAT_EQ(v.a, 0.5f);
+        }
+        expect_window_point(polygon[0], {-240, 8, -230}, "the killer group's place");
+    }
+    expect_state_after_draw(1);
+}
+
+}  // namespace

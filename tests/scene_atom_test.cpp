@@ -1,0 +1,270 @@
+// The atom scene on the offscreen context: its load's tables and draw count,
+// the trembling eye, the sprites against a model of their rise and orbit, the
+// white fade and the state the frame leaves.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "engine/tve_frame.h"
+#include "engine/tve_globals.h"
+#include "engine/tve_textures.h"
+#include "scenes/globaldata.h"
+#include "scenes/scene_atom.h"
+#include "support/gl_feedback.h"
+#include "support/leaf_probe.h"
+#include "support/solid_texture.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr uint32_t seed = 0x34873137;
+constexpr int32_t start = 235456;
+constexpr int32_t end = 253568;
+constexpr long double pi = 3.14159265358979323846264338327950288L;
+
+uint32_t advance(uint32_t s, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
+    return s;
+}
+
+long double frac(long double x) { return x - std::trunc(x); }
+
+// Six cameras whose eye moves along x, far enough back to see every orbit.
+void write_path(const std::string& file) {
+    std::vector<uint8_t> bytes;
+    for (int k = 0; k < 6; ++k) {
+        const TCamera c{60, {20.0f * k, 200, 4000}, {0, 200, 0}, {0, 1, 0}};
+        const auto* b = reinterpret_cast<const uint8_t*>(&c);
+        bytes.insert(bytes.end(), b, b + sizeof c);
+    }
+    write_bytes(file, bytes);
+}
+
+class AtomScene : public ::testing::Test {
+protected:
+    static tscene_atom scene;
+    static uint32_t seed_after;
+
+    static void SetUpTestSuite() {
+        gl_test_context();
+        frame_capture_texture = texture_create_empty(1024, 512);
+        frame_small_texture = texture_create_empty(256, 256);
+        frame_glow_texture = texture_create_empty(128, 128);
+        mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
+        scene.start_time = start;
+        scene.end_time = end;
+        ScopedTempDir dir;
+        std::filesystem::create_directories(dir.file("data"));
+        write_path(dir.file("data/atom.camera"));
+        ScopedChdir in(dir.path());
+        random_seed = seed;
+        scene.load();
+        seed_after = random_seed;
+    }
+
+    // The lists live as long as the context in the show; a test program hands
+    // them back so the leak check sees no memory left in the GL.
+    static void TearDownTestSuite() {
+        glDeleteLists(atom_meadow.meadow_grass_list, 1);
+        glDeleteLists(atom_meadow.meadow_tree_list, 1);
+        glDeleteLists(static_cast<GLuint>(mesh_leafsmall.displayList), 1);
+    }
+
+    void SetUp() override {
+        texture_table_clear(texture_table);
+        // A neutral letterbox: the vignette keeps everything, the grain adds nothing.
+        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
+        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
+        texture_table_add(texture_table, "atom", make_solid_texture(255, 0, 0, 128));
+        glViewport(0, 0, 640, 480);
+        glColor4f(1, 1, 1, 0.75f);
+    }
+};
+
+tscene_atom AtomScene::scene;
+uint32_t AtomScene::seed_after = 0;
+
+TEST_F(AtomScene, LoadFillsJitterAndSpritesSkipsTwentyFourThenBuildsTheMeadow) {
+    EXPECT_EQ(seed_after, advance(seed, 40597));
+
+    random_seed = seed;
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(atom_jitter[i].x, static_cast<float>((globals_random() - 0.5L) / 3));
+        EXPECT_FLOAT_EQ(atom_jitter[i].y, static_cast<float>((globals_random() - 0.5L) / 3));
+        EXPECT_FLOAT_EQ(atom_jitter[i].z, static_cast<float>((globals_random() - 0.5L) / 3));
+    }
+    random_seed = advance(seed, 3000);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(atom_sprite_phase[i], static_cast<float>(globals_random()));
+        EXPECT_FLOAT_EQ(atom_sprite_offset[i].x, static_cast<float>((globals_random() - 0.5L) * 140));
+        EXPECT_FLOAT_EQ(atom_sprite_offset[i].z, static_cast<float>((globals_random() - 0.5L) * 140));
+    }
+    // The 24 unused draws come before the meadow.
+    random_seed = advance(seed, 3000 + 3501 * 3 + 24);
+    EXPECT_FLOAT_EQ(atom_meadow.meadow_tufts[0][0], static_cast<float>((globals_random() - 0.5) * 800));
+
+    for (const TVector3& j : atom_jitter)
+        for (float v : {j.x, j.y, j.z}) {
+            ASSERT_GE(v, -1.0f / 6);
+            ASSERT_LT(v, 1.0f / 6);
+        }
+    for (size_t i = 0; i < atom_sprite_phase.size(); ++i) {
+        ASSERT_GE(atom_sprite_phase[i], 0) << i;
+        ASSERT_LT(atom_sprite_phase[i], 1) << i;
+        for (float v : {atom_sprite_offset[i].x, atom_sprite_offset[i].z}) {
+            ASSERT_GE(v, -70) << i;
+            ASSERT_LT(v, 70) << i;
+        }
+        ASSERT_EQ(atom_sprite_offset[i].y, 0) << i;
+    }
+    EXPECT_EQ(atom_path.count, 6);
+}
+
+TEST_F(AtomScene, EyeTremblesByTheJitterEntryOfTheThousandth) {
+    struct Case {
+        int32_t t;
+        size_t k;
+    };
+    // 9055 ms is just short of half way, the last millisecond is entry 999.
+    for (const Case& c : {Case{start, 0}, Case{start + 9055, 499}, Case{start + 9056, 500}, Case{end - 1, 999}}) {
+        SCOPED_TRACE(c.t);
+        scene.draw(c.t);
+        TCamera sampled{};
+        camera_path_sample(sampled, atom_path, 0.88f * scene_progress(scene, c.t));
+        const TVector3& j = atom_jitter[c.k];
+        EXPECT_EQ(global_camera.position.x, sampled.position.x + j.x);
+        EXPECT_EQ(global_camera.position.y, sampled.position.y + j.y);
+        EXPECT_EQ(global_camera.position.z, sampled.position.z + j.z);
+        EXPECT_EQ(global_camera.target.x, sampled.target.x);
+        EXPECT_EQ(global_camera.up.y, sampled.up.y);
+    }
+}
+
+struct ModelSprite {
+    long double x, y, z;
+    bool orbit;
+};
+
+// Sprite i at progress p: rise or orbit in its frame, offset, then the frame's turn.
+ModelSprite model_sprite(float p, size_t i) {
+    const float rest = 1 - p;
+    const float s = static_cast<float>(frac(p / 30.0L + atom_sprite_phase[i]));
+    ModelSprite m{atom_sprite_offset[i].x, 0, atom_sprite_offset[i].z, s > rest};
+    if (!m.orbit) {
+        m.y = static_cast<float>(300 * frac(8.0L * s / rest));
+    } else {
+        const long double u = (s - static_cast<long double>(rest)) / (1 - static_cast<long double>(rest));
+        const float theta = static_cast<float>((1 - u) * 2 * pi);
+        m.y = static_cast<float>(300 + std::cos(theta) * 0.15L * 370);
+        m.z += static_cast<float>(-(600.0L * p + 370) * std::sin(theta));
+    }
+    const long double a = static_cast<float>(i * 360.0L / 3500) * pi / 180;
+    const long double x = m.x;
+    m.x = std::cos(a) * x + std::sin(a) * m.z;
+    m.z = -std::sin(a) * x + std::cos(a) * m.z;
+    return m;
+}
+
+TEST_F(AtomScene, SpritesRiseAtTheStartAndAlmostAllOrbitNearTheEnd) {
+    struct Case {
+        int32_t t;
+        int min_orbits, max_orbits;
+    };
+    for (const Case& c : {Case{start, 0, 0}, Case{start + 9056, 1000, 2500}, Case{end - 1, 3450, 3501}}) {
+        const float p = scene_progress(scene, c.t);
+        SCOPED_TRACE(testing::Message() << "p = " << p);
+        const auto sprites = probe_origins(feedback_polygons([&] { scene.draw(c.t); }));
+        ASSERT_EQ(sprites.size(), 3501u);
+        camera_apply(global_camera);
+        int orbits = 0;
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            const ModelSprite m = model_sprite(p, i);
+            orbits += m.orbit;
+            const ProjectedPoint e = project_point(m.x, m.y, m.z);
+            ASSERT_NEAR(sprites[i].x, e.x, 0.05) << i;
+            ASSERT_NEAR(sprites[i].y, e.y, 0.05) << i;
+            // No colour of its own: the previous frame's glow colour.
+            ASSERT_FLOAT_EQ(sprites[i].a, 0.75f) << i;
+        }
+        EXPECT_GE(orbits, c.min_orbits);
+        EXPECT_LE(orbits, c.max_orbits);
+    }
+}
+
+struct Box {
+    float x0 = 640, x1 = 0, y0 = 480, y1 = 0;
+};
+Box bounds(const FeedbackPolygon& poly) {
+    Box b;
+    for (const FeedbackVertex& v : poly) {
+        b.x0 = std::min(b.x0, v.x), b.x1 = std::max(b.x1, v.x);
+        b.y0 = std::min(b.y0, v.y), b.y1 = std::max(b.y1, v.y);
+    }
+    return b;
+}
+bool full_screen(const Box& b) { return b.x0 == 0 && b.x1 == 640 && b.y0 == 0 && b.y1 == 480; }
+
+TEST_F(AtomScene, WhiteCaptionConstantDimmingAndFadeFromAndToWhite) {
+    struct Case {
+        int32_t t;
+        float whiteout;
+    };
+    for (const Case& c : {Case{start, 0}, Case{start + 9056, 1}, Case{start + 13584, 0.8408964f}}) {
+        SCOPED_TRACE(c.t);
+        const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
+        float dim = -1, white = -1;
+        Box caption;
+        for (const FeedbackPolygon& poly : polygons) {
+            const Box b = bounds(poly);
+            const FeedbackVertex& v = poly[0];
+            const bool black = v.r == 0 && v.g == 0 && v.b == 0;
+            const bool bright = v.r == 1 && v.g == 1 && v.b == 1;
+            if (full_screen(b) && black && dim < 0) dim = v.a;
+            if (full_screen(b) && bright && dim >= 0 && white < 0) white = v.a;
+            // "collapse me": glyphs 50 high around window row 320.
+            if (bright && v.a == 1 && std::fabs(b.y1 - b.y0 - 50) < 0.01f &&
+                std::fabs((b.y0 + b.y1) / 2 - 320) < 0.01f) {
+                caption.x0 = std::min(caption.x0, b.x0);
+                caption.x1 = std::max(caption.x1, b.x1);
+            }
+        }
+        EXPECT_FLOAT_EQ(dim, 0.5f);
+        EXPECT_NEAR(white, c.whiteout, 1e-6);
+        // Eleven glyphs 40 apart around x 320.
+        EXPECT_NEAR(caption.x0, 95, 0.01);
+        EXPECT_NEAR(caption.x1, 545, 0.01);
+    }
+}
+
+TEST_F(AtomScene, FirstFrameIsWhiteBetweenTheBarsAndLeavesItsStateReset) {
+    glDepthMask(GL_FALSE);
+    scene.draw(start);
+    const Rgb centre = read_pixel(320, 300);
+    EXPECT_GE(centre.r, 250);
+    EXPECT_GE(centre.b, 250);
+    const Rgb bar = read_pixel(320, 10);
+    EXPECT_LE(bar.r, 5);
+
+    GLboolean depth_writes = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+    EXPECT_TRUE(depth_writes);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLfloat fog_end = 0;
+    glGetFloatv(GL_FOG_END, &fog_end);
+    EXPECT_EQ(fog_end, 1000);
+    std::array<GLfloat, 4> colour{};
+    glGetFloatv(GL_CURRENT_COLOR, colour.data());
+    EXPECT_EQ(colour, (std::array<GLfloat, 4>{1, 1, 1, 0.75f}));
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The beacon scene on the offscreen context: its load's tables and draw count,
+// the fountain's leaves against a model of their flight, the captions, the
+// fade and the state the frame leaves.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "engine/tve_frame.h"
+#include "engine/tve_globals.h"
+#include "engine/tve_textures.h"
+#include "scenes/globaldata.h"
+#include "scenes/scene_baken.h"
+#include "support/gl_feedback.h"
+#include "support/leaf_probe.h"
+#include "support/solid_texture.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr uint32_t seed = 0x34873137;
+constexpr int32_t start = 163008;
+constexpr int32_t end = 181120;
+constexpr long double pi = 3.14159265358979323846264338327950288L;
+
+uint32_t advance(uint32_t s, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
+    return s;
+}
+
+// Six cameras whose eye moves along x, all looking at the beacon from 900 away.
+void write_path(const std::string& file) {
+    std::vector<uint8_t> bytes;
+    for (int k = 0; k < 6; ++k) {
+        const TCamera c{60, {20.0f * k, 121, 900}, {0, 121, 0}, {0, 1, 0}};
+        const auto* b = reinterpret_cast<const uint8_t*>(&c);
+        bytes.insert(bytes.end(), b, b + sizeof c);
+    }
+    write_bytes(file, bytes);
+}
+
+class BakenScene : public ::testing::Test {
+protected:
+    static tscene_baken scene;
+    static uint32_t seed_after;
+
+    static void SetUpTestSuite() {
+        gl_test_context();
+        frame_capture_texture = texture_create_empty(1024, 512);
+        frame_small_texture = texture_create_empty(256, 256);
+        frame_glow_texture = texture_create_empty(128, 128);
+        mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
+        scene.start_time = start;
+        scene.end_time = end;
+        ScopedTempDir dir;
+        std::filesystem::create_directories(dir.file("data"));
+        write_path(dir.file("data/baken.camera"));
+        ScopedChdir in(dir.path());
+        random_seed = seed;
+        scene.load();
+        seed_after = random_seed;
+    }
+
+    // The lists live as long as the context in the show; a test program hands
+    // them back so the leak check sees no memory left in the GL.
+    static void TearDownTestSuite() {
+        glDeleteLists(baken_meadow.meadow_grass_list, 1);
+        glDeleteLists(baken_meadow.meadow_tree_list, 1);
+        glDeleteLists(static_cast<GLuint>(mesh_leafsmall.displayList), 1);
+    }
+
+    void SetUp() override {
+        texture_table_clear(texture_table);
+        // A neutral letterbox: the vignette keeps everything, the grain adds nothing.
+        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
+        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
+        texture_table_add(texture_table, "leaf5", make_solid_texture(0, 255, 0, 0));
+        glViewport(0, 0, 640, 480);
+        glColor4f(1, 1, 1, 0.75f);
+    }
+};
+
+tscene_baken BakenScene::scene;
+uint32_t BakenScene::seed_after = 0;
+
+TEST_F(BakenScene, LoadFillsTheFountainThenBuildsTheMeadowThenReadsThePath) {
+    EXPECT_EQ(seed_after, advance(seed, 37074));
+
+    random_seed = seed;
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const float angle = static_cast<float>(globals_random() * 2 * pi);
+        const long double spread = (globals_random() - 0.5L) * 30;
+        const long double radius = spread * globals_random() + 110;
+        EXPECT_FLOAT_EQ(baken_leaf_phase[i], static_cast<float>(globals_random()));
+        EXPECT_FLOAT_EQ(baken_leaf_ring[i].x, static_cast<float>(std::sin(angle) * radius));
+        EXPECT_FLOAT_EQ(baken_leaf_ring[i].z, static_cast<float>(std::cos(angle) * radius));
+    }
+    // The meadow starts right after the 2501 x 4 fountain draws.
+    random_seed = advance(seed, 2501 * 4);
+    EXPECT_FLOAT_EQ(baken_meadow.meadow_tufts[0][0], static_cast<float>((globals_random() - 0.5) * 800));
+
+    for (size_t i = 0; i < baken_leaf_ring.size(); ++i) {
+        const TVector3& r = baken_leaf_ring[i];
+        const double radius = std::hypot(r.x, r.z);
+        ASSERT_GT(radius, 95) << i;
+        ASSERT_LT(radius, 125) << i;
+        ASSERT_EQ(r.y, 0) << i;
+        ASSERT_GE(baken_leaf_phase[i], 0) << i;
+        ASSERT_LT(baken_leaf_phase[i], 1) << i;
+    }
+    EXPECT_EQ(baken_path.count, 6);
+    EXPECT_EQ(baken_path.cameras[5].position.x, 100);
+}
+
+// Where the model puts leaf i at progress p, or false while it has not started.
+bool model_leaf(float p, size_t i, long double& x, long double& y, long double& z) {
+    const long double g = 2.0L * p * (i / 2500.0L + 1) + baken_leaf_phase[i] - 2.4L;
+    if (g < 0) return false;
+    const float s = static_cast<float>(g - std::trunc(g));
+    const float q = std::sqrt(s);
+    x = baken_leaf_ring[i].x * q;
+    y = 242 - 242.0L * s * s;
+    z = baken_leaf_ring[i].z * q;
+    return true;
+}
+
+TEST_F(BakenScene, FountainLeavesFollowTheirCyclesAndNoneBeforeAThirdOfTheWay) {
+    struct Case {
+        int32_t t;
+        bool none;  // the edge where even the fastest leaf has not started
+    };
+    for (const Case& c : {Case{start, true}, Case{start + 6338, true}, Case{start + 9056, false},
+                          Case{start + 13584, false}, Case{end - 1, false}}) {
+        const float p = scene_progress(scene, c.t);
+        SCOPED_TRACE(testing::Message() << "p = " << p);
+        const auto leaves = probe_origins(feedback_polygons([&] { scene.draw(c.t); }));
+
+        TCamera expected_camera{};
+        camera_path_sample(expected_camera, baken_path, 0.88f * p);
+        EXPECT_FLOAT_EQ(global_camera.position.x, expected_camera.position.x);
+        camera_apply(global_camera);
+        std::vector<ProjectedPoint> expected;
+        for (size_t i = 0; i < baken_leaf_ring.size(); ++i) {
+            long double x, y, z;
+            if (model_leaf(p, i, x, y, z)) expected.push_back(project_point(x, y, z));
+        }
+        if (c.none) {
+            EXPECT_TRUE(expected.empty());
+        }
+        ASSERT_EQ(leaves.size(), expected.size());
+        for (size_t k = 0; k < leaves.size(); ++k) {
+            ASSERT_NEAR(leaves[k].x, expected[k].x, 0.05) << k;
+            ASSERT_NEAR(leaves[k].y, expected[k].y, 0.05) << k;
+            // No colour of its own: the previous frame's glow colour.
+            ASSERT_EQ(leaves[k].r, 1);
+            ASSERT_FLOAT_EQ(leaves[k].a, 0.75f);
+        }
+    }
+}
+
+// The full-screen black quad of the fade, and the two black caption lines.
+TEST_F(BakenScene, CaptionsAndFadeFromAndToBlack) {
+    struct Case {
+        int32_t t;
+        float brightness;
+    };
+    for (const Case& c : {Case{start, 0}, Case{start + 9056, 0.71f}, Case{start + 15096, 0.71f * 0.5f}}) {
+        SCOPED_TRACE(c.t);
+        const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
+        int fades = 0;
+        float left[2] = {640, 640}, right[2] = {0, 0};
+        for (const FeedbackPolygon& poly : polygons) {
+            float x0 = 640, x1 = 0, y0 = 480, y1 = 0;
+            for (const FeedbackVertex& v : poly) {
+                x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+                y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+            }
+            const FeedbackVertex& v = poly[0];
+            if (v.r != 0 || v.g != 0 || v.b != 0) continue;
+            if (x0 == 0 && x1 == 640 && y0 == 0 && y1 == 480) {
+                ++fades;
+                EXPECT_NEAR(v.a, c.brightness, 2e-3);
+            }
+            // Caption glyphs: 50 high around window rows 260 and 220.
+            for (int line = 0; line < 2; ++line) {
+                const bool glyph = v.a == 1 && std::fabs(y1 - y0 - 50) < 0.01f &&
+                                   std::fabs((y0 + y1) / 2 - (260 - 40 * line)) < 0.01f;
+                if (!glyph) continue;
+                left[line] = std::min(left[line], x0);
+                right[line] = std::max(right[line], x1);
+            }
+        }
+        EXPECT_GE(fades, 1);
+        // "black": five glyphs 40 apart around x 160; "filled": six.
+        EXPECT_NEAR(left[0], 55, 0.01);
+        EXPECT_NEAR(right[0], 265, 0.01);
+        EXPECT_NEAR(left[1], 35, 0.01);
+        EXPECT_NEAR(right[1], 285, 0.01);
+    }
+}
+
+TEST_F(BakenScene, FrameLeavesFogAlphaTestBlendAndDepthTestOffAndTheGlowColour) {
+    glEnable(GL_BLEND);
+    scene.draw(start + 12000);
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLint alpha_func = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &alpha_func);
+    EXPECT_EQ(alpha_func, GL_ALWAYS);
+    GLfloat fog_end = 0, fog_mode = 0;
+    glGetFloatv(GL_FOG_END, &fog_end);
+    glGetFloatv(GL_FOG_MODE, &fog_mode);
+    EXPECT_EQ(fog_end, 500);
+    EXPECT_EQ(fog_mode, GL_LINEAR);
+    std::array<GLfloat, 4> colour{};
+    glGetFloatv(GL_CURRENT_COLOR, colour.data());
+    EXPECT_EQ(colour, (std::array<GLfloat, 4>{1, 1, 1, 0.75f}));
+}
+
+}  // namespace
