@@ -148,13 +148,13 @@ void meadow_paths(const DataFolder& d) {
         return Camera{60, through(eyes, t), through(targets, t)};
     });
     write_path(d, "baken.camera", 50, 0.88f, [](float t) {
-        return orbit({0, 110, 0}, {0, 0, 0}, 300, 230, 40, 160, 30, 230, t);
+        return orbit({0, 115, 0}, {0, 0, 0}, 440, 360, 50, 170, 30, 230, t);
     });
     write_path(d, "subbaken.camera", 50, 0.9f, [](float t) {
         return orbit({0, 150, 0}, {0, 0, 0}, 170, 120, -10, 40, 0, 120, t);
     });
     write_path(d, "atom.camera", 50, 0.88f, [](float t) {
-        return orbit({0, 260, 0}, {0, 0, 0}, 1150, 850, 250, 420, 0, 140, t);
+        return orbit({0, 250, 0}, {0, 0, 0}, 1000, 800, 60, 240, 0, 140, t);
     });
     write_path(d, "grass.camera", 60, 0.88f, [](float t) {
         float x = lerpf(-300, 300, t), z = 150 * std::sin(t * pi);
