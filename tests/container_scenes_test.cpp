@@ -20,11 +20,17 @@
 #include "scenes/scene_cuptwo.h"
 #include "scenes/scene_grass.h"
 #include "scenes/scene_intro.h"
+#include "scenes/scene_killfall.h"
+#include "scenes/scene_killme.h"
+#include "scenes/scene_killself.h"
+#include "scenes/scene_killthroat.h"
 #include "scenes/scene_meat.h"
 #include "scenes/scene_meatkilla.h"
 #include "scenes/scene_meatmore.h"
 #include "scenes/scene_meatrepeat.h"
 #include "scenes/scene_sphere.h"
+#include "scenes/scene_stair.h"
+#include "scenes/scene_subbaken.h"
 #include "scenes/scene_subself.h"
 #include "scenes/scene_waterfilled.h"
 #include "scenes/scene_waterover.h"
@@ -275,6 +281,7 @@ TEST(ContainerLoad, ContainersMakeTheirSubSceneClasses) {
     };
     const Case cases[] = {
         {&meat_subscenes, 0, typeid(tscene_waterover)},
+        {&meat_subscenes, 1, typeid(tscene_stair)},
         {&meat_subscenes, 2, typeid(tscene_cup)},
         {&meat_subscenes, 3, typeid(tscene_intro)},
         {&meatmore_subscenes, 0, typeid(tscene_grass)},
@@ -283,7 +290,12 @@ TEST(ContainerLoad, ContainersMakeTheirSubSceneClasses) {
         {&meatmore_subscenes, 3, typeid(tscene_cuptwo)},
         {&meatrepeat_subscenes, 0, typeid(tscene_subself)},
         {&meatrepeat_subscenes, 1, typeid(tscene_sphere)},
+        {&meatrepeat_subscenes, 2, typeid(tscene_subbaken)},
         {&meatrepeat_subscenes, 3, typeid(tscene_sphere)},
+        {&meatkilla_subscenes, 0, typeid(tscene_killme)},
+        {&meatkilla_subscenes, 1, typeid(tscene_killself)},
+        {&meatkilla_subscenes, 2, typeid(tscene_killfall)},
+        {&meatkilla_subscenes, 3, typeid(tscene_killthroat)},
     };
     for (const Case& k : cases) {
         const tve_genericscene* s = (*k.subscenes)[k.index];

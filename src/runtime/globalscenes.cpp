@@ -8,6 +8,7 @@
 #include "runtime/mediadata.h"
 #include "scenes/scene_atom.h"
 #include "scenes/scene_baken.h"
+#include "scenes/scene_giorl.h"
 #include "scenes/scene_greet.h"
 #include "scenes/scene_meat.h"
 #include "scenes/scene_meatkilla.h"
@@ -52,7 +53,7 @@ void globalscenes_init() {
     place_scene<tscene_meatkilla>(11, 199232, 235456);
     place_scene<tscene_atom>(12, 235456, 253568);
     place_scene<tscene_greet>(13, 253568, 289792);
-    place_scene<tve_genericscene>(15, 54336, 90560);   // tscene_giorl
+    place_scene<tscene_giorl>(15, 54336, 90560);
     place_scene<tscene_outro>(16, 289792, 307904);
 }
 

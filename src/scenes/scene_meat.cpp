@@ -4,6 +4,7 @@
 
 #include "scenes/scene_cup.h"
 #include "scenes/scene_intro.h"
+#include "scenes/scene_stair.h"
 #include "scenes/scene_waterover.h"
 
 TSubscenes meat_subscenes{};
@@ -15,7 +16,7 @@ const TContainerBeat meat_beat{16, 4, 0.6L, false};
 void tscene_meat::load() {
     meat_subscenes = {
         new tscene_waterover(),
-        new tve_genericscene(),  // tscene_stair
+        new tscene_stair(),
         new tscene_cup(),
         new tscene_intro(),
     };

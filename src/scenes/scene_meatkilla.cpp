@@ -2,6 +2,11 @@
 // sub-scene's progress, under a softer pulse that is full at every cut.
 #include "scenes/scene_meatkilla.h"
 
+#include "scenes/scene_killfall.h"
+#include "scenes/scene_killme.h"
+#include "scenes/scene_killself.h"
+#include "scenes/scene_killthroat.h"
+
 TSubscenes meatkilla_subscenes{};
 
 namespace {
@@ -10,10 +15,10 @@ const TContainerBeat meatkilla_beat{32, 8, 0.45L, true};
 
 void tscene_meatkilla::load() {
     meatkilla_subscenes = {
-        new tve_genericscene(),  // tscene_killme
-        new tve_genericscene(),  // tscene_killself
-        new tve_genericscene(),  // tscene_killfall
-        new tve_genericscene(),  // tscene_killthroat
+        new tscene_killme(),
+        new tscene_killself(),
+        new tscene_killfall(),
+        new tscene_killthroat(),
     };
     container_load(meatkilla_subscenes);
 }

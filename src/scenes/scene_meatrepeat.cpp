@@ -4,6 +4,7 @@
 #include "scenes/scene_meatrepeat.h"
 
 #include "scenes/scene_sphere.h"
+#include "scenes/scene_subbaken.h"
 #include "scenes/scene_subself.h"
 
 TSubscenes meatrepeat_subscenes{};
@@ -16,7 +17,7 @@ void tscene_meatrepeat::load() {
     meatrepeat_subscenes = {
         new tscene_subself(),
         new tscene_sphere(),
-        new tve_genericscene(),  // tscene_subbaken
+        new tscene_subbaken(),
         new tscene_sphere(),  // a second object: its load draws the sphere's tables anew
     };
     container_load(meatrepeat_subscenes);
