@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
 #include "scenes/scene_meadow.h"
+#include "support/gl_lists.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -54,8 +56,11 @@ TGeoxData flat_square(float h, float d) {
 
 class GrassScene : public ::testing::Test {
 protected:
+    std::unique_ptr<ScopedDisplayLists> lists;
+    void TearDown() override { lists.reset(); }
     void SetUp() override {
         gl_test_context();
+        lists = std::make_unique<ScopedDisplayLists>();
         texture_table_clear(texture_table);
         mesh_sphere = TGeoxData{};
         mesh_tree = TGeoxData{};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
+#include "support/gl_lists.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -49,8 +51,11 @@ void write_dead_path() {
 
 class GreetScene : public ::testing::Test {
 protected:
+    std::unique_ptr<ScopedDisplayLists> lists;
+    void TearDown() override { lists.reset(); }
     void SetUp() override {
         gl_test_context();
+        lists = std::make_unique<ScopedDisplayLists>();
         static bool made = false;
         if (!made) {
             frame_capture_texture = texture_create_empty(1024, 512);

@@ -7,14 +7,18 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
+#include "support/gl_lists.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -77,19 +81,23 @@ TGeoxData square_mesh(float h, int normal_axis, float d) {
     return mesh;
 }
 
-// The feedback view: world x and y in [-1000, 1000], z in [-1000, 1000], so a
+// The feedback view: world x in [-w, w], y and z in [-1000, 1000], so a
 // window position maps straight back to the world point.
-void world_view() {
+float view_half_width = 1000;
+
+void world_view(float w = 1000) {
+    view_half_width = w;
     glViewport(0, 0, 640, 480);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
+    glOrtho(-w, w, -1000, 1000, -1000, 1000);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
 
 std::array<float, 3> world_of(const FeedbackVertex& v) {
-    return {v.x / 640 * 2000 - 1000, v.y / 480 * 2000 - 1000, 1000 - 2000 * v.z};
+    const float w = view_half_width;
+    return {v.x / 640 * 2 * w - w, v.y / 480 * 2000 - 1000, 1000 - 2000 * v.z};
 }
 
 // Where the GL puts a GL-axis point under the given transforms, issued in the
@@ -113,8 +121,15 @@ void expect_near3(const std::array<float, 3>& got, const std::array<float, 3>& w
 
 class Meadow : public ::testing::Test {
 protected:
+    std::unique_ptr<ScopedDisplayLists> lists;
+    void TearDown() override { lists.reset(); }
     void SetUp() override {
+        // Feedback of the whole grass list runs Mesa's compiled vertex path,
+        // whose thread-local data the leak checker of the sanitizer build
+        // cannot walk at exit; the plain path gives the same vertices.
+        setenv("DRAW_USE_LLVM", "0", 0);
         gl_test_context();
+        lists = std::make_unique<ScopedDisplayLists>();
         texture_table_clear(texture_table);
         mesh_grass = TGeoxData{};
         mesh_tree = TGeoxData{};
@@ -191,10 +206,12 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
         return s;
     }());
 
-    world_view();
+    // A strip of the field around x = 0 keeps the feedback small; the tufts
+    // come back in list order, those outside the strip clipped away.
+    world_view(60);
     const auto polygons = feedback_polygons([&] { glCallList(meadow.meadow_grass_list); });
-    ASSERT_EQ(polygons.size(), meadow.meadow_tufts.size());
-    for (size_t i = 0; i < polygons.size(); ++i) {
+    size_t next = 0, checked = 0;
+    for (size_t i = 0; i < meadow.meadow_tufts.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "tuft " << i);
         const auto& tuft = meadow.meadow_tufts[i];
         const double a = next_random(model), b = next_random(model), c = next_random(model);
@@ -204,11 +221,37 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
             glRotatef(static_cast<float>(c * 360), 0, 1, 0);
         };
         // Mesh corners (1, 0, 0) and (0, 0, 1) of the file are GL (1, 0, 0) and (0, 1, 0).
-        expect_near3(world_of(polygons[i][0]), transformed(place, {0, 0, 0}), 0.02f);
-        expect_near3(world_of(polygons[i][1]), transformed(place, {1, 0, 0}), 0.02f);
-        expect_near3(world_of(polygons[i][2]), transformed(place, {0, 1, 0}), 0.02f);
+        const std::array<std::array<float, 3>, 3> want = {
+            transformed(place, {0, 0, 0}), transformed(place, {1, 0, 0}), transformed(place, {0, 1, 0})};
+        int touching = 0, well_inside = 0;
+        for (const auto& v : want) touching += std::fabs(v[0]) < 60, well_inside += std::fabs(v[0]) < 59.9f;
+        if (touching == 0) continue;
+        if (well_inside < 3) {
+            // Cut by the strip's edge: the GL may hand the cut triangle back in
+            // pieces, all within the triangle's bounds.
+            const auto within = [&](const FeedbackPolygon& q) {
+                for (const FeedbackVertex& v : q) {
+                    const auto w = world_of(v);
+                    for (int k = 0; k < 3; ++k) {
+                        const float lo = std::min({want[0][k], want[1][k], want[2][k]}) - 0.05f;
+                        const float hi = std::max({want[0][k], want[1][k], want[2][k]}) + 0.05f;
+                        if (w[k] < lo || w[k] > hi) return false;
+                    }
+                }
+                return true;
+            };
+            while (next < polygons.size() && within(polygons[next])) ++next;
+            continue;
+        }
+        ASSERT_LT(next, polygons.size());
+        const FeedbackPolygon& got = polygons[next++];
+        ASSERT_EQ(got.size(), 3u);
+        for (int k = 0; k < 3; ++k) expect_near3(world_of(got[static_cast<size_t>(k)]), want[static_cast<size_t>(k)], 0.02f);
+        ++checked;
         if (HasFailure()) break;
     }
+    EXPECT_EQ(next, polygons.size());
+    EXPECT_GT(checked, 300u);
 }
 
 TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {

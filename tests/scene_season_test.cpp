@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
+#include "support/gl_lists.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -55,8 +57,11 @@ void write_path(float z) {
 
 class SeasonScene : public ::testing::Test {
 protected:
+    std::unique_ptr<ScopedDisplayLists> lists;
+    void TearDown() override { lists.reset(); }
     void SetUp() override {
         gl_test_context();
+        lists = std::make_unique<ScopedDisplayLists>();
         static bool made = false;
         if (!made) {
             frame_capture_texture = texture_create_empty(1024, 512);
