@@ -166,6 +166,9 @@ TEST_F(ShellTest, WindowProcedureTable) {
         {WM_ACTIVATE, 1, 0, 0, 0, 0, false, false},
         {WM_MOUSEMOVE, 0, 0, 0, 0, 0, true, true},
     };
+    // The right-button release records the camera into the working folder.
+    ScopedTempDir dir;
+    ScopedChdir in_dir(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << c.message << " wparam " << std::dec << c.wparam);
         key_states.fill(0);
