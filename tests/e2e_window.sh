@@ -71,7 +71,13 @@ start_demo() {
     [ -n "$window" ] && break
     sleep 0.2
   done
-  [ -n "$window" ] || fail "no visible window titled tmvl_dms after ${wait_window} s"
+  if [ -z "$window" ]; then
+    # Say where the program stands, so a stall can be told from a missing window.
+    echo "--- windows on the display:"; xwininfo -root -tree 2>&1 | head -n 40
+    echo "--- the program's threads:"
+    command -v gdb >/dev/null && timeout 30 gdb -p "$demo_pid" -batch -ex "thread apply all bt 8" 2>/dev/null | grep -E '^(Thread|#)' | head -n 60
+    fail "no visible window titled tmvl_dms after ${wait_window} s"
+  fi
   # The show runs for minutes: an end now would not be the request's doing.
   sleep 1
   kill -0 "$demo_pid" 2>/dev/null || { wait "$demo_pid"; fail "the program ended with exit code $? on its own"; }
