@@ -12,6 +12,7 @@
 #include "scenes/scene_outro.h"
 #include "scenes/scene_title.h"
 #include "support/gl_feedback.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -21,18 +22,10 @@ class CaptionScenes : public ::testing::Test {
 protected:
     void SetUp() override {
         gl_test_context();
-        static bool made = false;
-        if (!made) {
-            frame_capture_texture = texture_create_empty(1024, 512);
-            frame_small_texture = texture_create_empty(256, 256);
-            frame_glow_texture = texture_create_empty(128, 128);
-            made = true;
-        }
+        make_frame_textures_once();
         globals_init();
         texture_table_clear(texture_table);
-        // A neutral frame: the vignette keeps everything, the grain adds nothing.
-        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
-        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        add_neutral_letterbox();
         texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
         texture_table_add(texture_table, "title", make_solid_texture(200, 100, 50, 255));
         glViewport(0, 0, 640, 480);

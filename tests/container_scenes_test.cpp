@@ -36,6 +36,7 @@
 #include "scenes/scene_waterover.h"
 #include "scenes/scene_waterunder.h"
 #include "support/gl_feedback.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -101,16 +102,9 @@ class ContainerDraw : public ::testing::Test {
 protected:
     void SetUp() override {
         gl_test_context();
-        static bool made = false;
-        if (!made) {
-            frame_capture_texture = texture_create_empty(1024, 512);
-            frame_small_texture = texture_create_empty(256, 256);
-            frame_glow_texture = texture_create_empty(128, 128);
-            made = true;
-        }
+        make_frame_textures_once();
         texture_table_clear(texture_table);
-        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
-        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        add_neutral_letterbox();
         glViewport(0, 0, 640, 480);
         events.clear();
         const std::vector<Container> all = containers();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "engine/tve_frame.h"
@@ -17,6 +16,7 @@
 #include "scenes/scene_atom.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -35,15 +35,7 @@ uint32_t advance(uint32_t s, int32_t n) {
 long double frac(long double x) { return x - std::trunc(x); }
 
 // Six cameras whose eye moves along x, far enough back to see every orbit.
-void write_path(const std::string& file) {
-    std::vector<uint8_t> bytes;
-    for (int k = 0; k < 6; ++k) {
-        const TCamera c{60, {20.0f * k, 200, 4000}, {0, 200, 0}, {0, 1, 0}};
-        const auto* b = reinterpret_cast<const uint8_t*>(&c);
-        bytes.insert(bytes.end(), b, b + sizeof c);
-    }
-    write_bytes(file, bytes);
-}
+const std::vector<TCamera> cameras = camera_walk({0, 200, 4000}, {0, 200, 0});
 
 class AtomScene : public ::testing::Test {
 protected:
@@ -52,19 +44,9 @@ protected:
 
     static void SetUpTestSuite() {
         gl_test_context();
-        frame_capture_texture = texture_create_empty(1024, 512);
-        frame_small_texture = texture_create_empty(256, 256);
-        frame_glow_texture = texture_create_empty(128, 128);
+        make_frame_textures();
         mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
-        scene.start_time = start;
-        scene.end_time = end;
-        ScopedTempDir dir;
-        std::filesystem::create_directories(dir.file("data"));
-        write_path(dir.file("data/atom.camera"));
-        ScopedChdir in(dir.path());
-        random_seed = seed;
-        scene.load();
-        seed_after = random_seed;
+        seed_after = load_scene_in_temp_dir(scene, start, end, "atom.camera", cameras, seed);
     }
 
     // The lists live as long as the context in the show; a test program hands
@@ -77,9 +59,7 @@ protected:
 
     void SetUp() override {
         texture_table_clear(texture_table);
-        // A neutral letterbox: the vignette keeps everything, the grain adds nothing.
-        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
-        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        add_neutral_letterbox();
         texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
         texture_table_add(texture_table, "atom", make_solid_texture(255, 0, 0, 128));
         glViewport(0, 0, 640, 480);

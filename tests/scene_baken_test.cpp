@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "engine/tve_frame.h"
@@ -17,6 +16,7 @@
 #include "scenes/scene_baken.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -33,15 +33,7 @@ uint32_t advance(uint32_t s, int32_t n) {
 }
 
 // Six cameras whose eye moves along x, all looking at the beacon from 900 away.
-void write_path(const std::string& file) {
-    std::vector<uint8_t> bytes;
-    for (int k = 0; k < 6; ++k) {
-        const TCamera c{60, {20.0f * k, 121, 900}, {0, 121, 0}, {0, 1, 0}};
-        const auto* b = reinterpret_cast<const uint8_t*>(&c);
-        bytes.insert(bytes.end(), b, b + sizeof c);
-    }
-    write_bytes(file, bytes);
-}
+const std::vector<TCamera> cameras = camera_walk({0, 121, 900}, {0, 121, 0});
 
 class BakenScene : public ::testing::Test {
 protected:
@@ -50,19 +42,9 @@ protected:
 
     static void SetUpTestSuite() {
         gl_test_context();
-        frame_capture_texture = texture_create_empty(1024, 512);
-        frame_small_texture = texture_create_empty(256, 256);
-        frame_glow_texture = texture_create_empty(128, 128);
+        make_frame_textures();
         mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
-        scene.start_time = start;
-        scene.end_time = end;
-        ScopedTempDir dir;
-        std::filesystem::create_directories(dir.file("data"));
-        write_path(dir.file("data/baken.camera"));
-        ScopedChdir in(dir.path());
-        random_seed = seed;
-        scene.load();
-        seed_after = random_seed;
+        seed_after = load_scene_in_temp_dir(scene, start, end, "baken.camera", cameras, seed);
     }
 
     // The lists live as long as the context in the show; a test program hands
@@ -75,9 +57,7 @@ protected:
 
     void SetUp() override {
         texture_table_clear(texture_table);
-        // A neutral letterbox: the vignette keeps everything, the grain adds nothing.
-        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
-        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        add_neutral_letterbox();
         texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
         texture_table_add(texture_table, "leaf5", make_solid_texture(0, 255, 0, 0));
         glViewport(0, 0, 640, 480);

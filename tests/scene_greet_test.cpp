@@ -10,7 +10,6 @@
 #include <array>
 #include <memory>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
 #include "support/gl_lists.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -44,9 +44,7 @@ TGeoxData ahead_triangle() {
 
 void write_dead_path() {
     std::vector<TCamera> cameras(2, TCamera{60, {0, 0, 0}, {0, 0, -1}, {0, 1, 0}});
-    std::vector<uint8_t> bytes(cameras.size() * sizeof(TCamera));
-    std::memcpy(bytes.data(), cameras.data(), bytes.size());
-    write_bytes("data/dead.camera", bytes);
+    write_cameras("data/dead.camera", cameras);
 }
 
 class GreetScene : public ::testing::Test {
@@ -56,13 +54,7 @@ protected:
     void SetUp() override {
         gl_test_context();
         lists = std::make_unique<ScopedDisplayLists>();
-        static bool made = false;
-        if (!made) {
-            frame_capture_texture = texture_create_empty(1024, 512);
-            frame_small_texture = texture_create_empty(256, 256);
-            frame_glow_texture = texture_create_empty(128, 128);
-            made = true;
-        }
+        make_frame_textures_once();
         globals_init();
         random_seed = 0x34873137u;
         texture_table_clear(texture_table);

@@ -15,6 +15,7 @@
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -24,13 +25,7 @@ class SceneOverlays : public ::testing::Test {
 protected:
     void SetUp() override {
         gl_test_context();
-        static bool made = false;
-        if (!made) {
-            frame_capture_texture = texture_create_empty(1024, 512);
-            frame_small_texture = texture_create_empty(256, 256);
-            frame_glow_texture = texture_create_empty(128, 128);
-            made = true;
-        }
+        make_frame_textures_once();
         texture_table_clear(texture_table);
         glViewport(0, 0, 640, 480);
         glDisable(GL_BLEND);

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <memory>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
 #include "support/gl_lists.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -50,9 +50,7 @@ std::array<float, 12> upright(float x0, float y0, float x1, float y1, float z) {
 void write_path(float z) {
     const float dir = z > 0 ? -1.0f : 1.0f;
     std::vector<TCamera> cameras(2, TCamera{60, {0, 0, z}, {0, 0, z + dir}, {0, 1, 0}});
-    std::vector<uint8_t> bytes(cameras.size() * sizeof(TCamera));
-    std::memcpy(bytes.data(), cameras.data(), bytes.size());
-    write_bytes("data/season.camera", bytes);
+    write_cameras("data/season.camera", cameras);
 }
 
 class SeasonScene : public ::testing::Test {
@@ -62,19 +60,12 @@ protected:
     void SetUp() override {
         gl_test_context();
         lists = std::make_unique<ScopedDisplayLists>();
-        static bool made = false;
-        if (!made) {
-            frame_capture_texture = texture_create_empty(1024, 512);
-            frame_small_texture = texture_create_empty(256, 256);
-            frame_glow_texture = texture_create_empty(128, 128);
-            made = true;
-        }
+        make_frame_textures_once();
         globals_init();
         random_seed = 0x34873137u;
         texture_table_clear(texture_table);
         // A neutral letterbox, invisible captions, and two skies told apart by hue.
-        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
-        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        add_neutral_letterbox();
         texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 0));
         texture_table_add(texture_table, "sky", make_solid_texture(0, 0, 255, 255));
         texture_table_add(texture_table, "skybw", make_solid_texture(128, 128, 128, 255));

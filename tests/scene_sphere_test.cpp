@@ -3,7 +3,6 @@
 #include "scenes/scene_sphere.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,58 +16,12 @@
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
+#include "support/leaf_probe.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
 namespace {
-
-// A probe for the leaf list: one tiny triangle with its first corner at the
-// leaf's origin and a texture coordinate nothing else in the frame uses, so
-// a feedback read-back finds every drawn leaf and where it landed.
-constexpr float probe_s = 0.3f;
-constexpr float probe_t = 0.7f;
-
-GLuint make_probe_list() {
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-        glBegin(GL_TRIANGLES);
-            glTexCoord2f(probe_s, probe_t);
-            glVertex3f(0, 0, 0);
-            glVertex3f(0.01f, 0, 0);
-            glVertex3f(0, 0.01f, 0);
-        glEnd();
-    glEndList();
-    return list;
-}
-
-// The probe leaves in drawing order. A later untextured quad that sets no
-// texture coordinate inherits the probe's, so it is told apart by its size.
-std::vector<FeedbackVertex> leaf_origins(const std::vector<FeedbackPolygon>& polygons) {
-    std::vector<FeedbackVertex> out;
-    for (const FeedbackPolygon& p : polygons) {
-        if (p.size() != 3) continue;
-        bool probe = true;
-        for (const FeedbackVertex& v : p)
-            probe = probe && std::fabs(v.s - probe_s) < 1e-6f && std::fabs(v.t - probe_t) < 1e-6f;
-        if (probe && std::fabs(p[1].x - p[0].x) + std::fabs(p[2].y - p[0].y) < 50) out.push_back(p[0]);
-    }
-    return out;
-}
-
-// A world point in window coordinates under the matrices now loaded.
-struct WindowPoint {
-    double x, y;
-};
-WindowPoint window_point(double x, double y, double z) {
-    std::array<GLdouble, 16> model{}, projection{};
-    std::array<GLint, 4> viewport{};
-    glGetDoublev(GL_MODELVIEW_MATRIX, model.data());
-    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
-    glGetIntegerv(GL_VIEWPORT, viewport.data());
-    GLdouble wx = 0, wy = 0, wz = 0;
-    gluProject(x, y, z, model.data(), projection.data(), viewport.data(), &wx, &wy, &wz);
-    return {wx, wy};
-}
 
 constexpr int32_t draws_per_load = 501 + 10 + 5 * 1501 * 7;
 constexpr long double pi = 3.14159265358979323846264338327950288L;
@@ -142,16 +95,13 @@ protected:
         gl_test_context();
         static bool made = false;
         if (!made) {
-            frame_capture_texture = texture_create_empty(1024, 512);
-            frame_small_texture = texture_create_empty(256, 256);
-            frame_glow_texture = texture_create_empty(128, 128);
-            mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_list());
+            make_frame_textures();
+            mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
             made = true;
         }
         globals_init();
         texture_table_clear(texture_table);
-        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
-        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        add_neutral_letterbox();
         texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
         texture_table_add(texture_table, "lightsphere", make_solid_texture(0, 0, 0, 255));
         for (int k = 1; k <= 5; ++k)
@@ -246,7 +196,7 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
     load_from(7);
     const int32_t t = 54321;
     const TSphereClock c = sphere_clock(0.54321f);
-    const auto probes = leaf_origins(feedback_polygons([&] { scene.draw(t); }));
+    const auto probes = small_probe_origins(feedback_polygons([&] { scene.draw(t); }));
     ASSERT_EQ(probes.size(), 5u * 1501u);
 
     EXPECT_NEAR(global_camera.fov, 32 + 20 * sphere_camera_at(c), 1e-4);
@@ -257,7 +207,7 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
         const float s = static_cast<float>(c.pw + static_cast<long double>(sphere_leaf_phase[i][j]) -
                                            std::trunc(c.pw + static_cast<long double>(sphere_leaf_phase[i][j])));
         const TVector3& d = sphere_leaf_dir[i][j];
-        const WindowPoint at = window_point(s * d.x, s * d.y, s * d.z);
+        const ProjectedPoint at = project_point(s * d.x, s * d.y, s * d.z);
         const FeedbackVertex& got = probes[n];
         if (std::fabs(got.r - (1 - s)) > 1e-5f || got.a != 1 || std::fabs(got.x - at.x) > 0.01 ||
             std::fabs(got.y - at.y) > 0.01) {

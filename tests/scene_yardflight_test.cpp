@@ -26,6 +26,7 @@
 #include "scenes/scene_subself.h"
 #include "scenes/scene_waterfilled.h"
 #include "support/gl_feedback.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -94,18 +95,10 @@ class YardFlight : public ::testing::Test {
 protected:
     void SetUp() override {
         gl_test_context();
-        static bool made = false;
-        if (!made) {
-            frame_capture_texture = texture_create_empty(1024, 512);
-            frame_small_texture = texture_create_empty(256, 256);
-            frame_glow_texture = texture_create_empty(128, 128);
-            made = true;
-        }
+        make_frame_textures_once();
         globals_init();
         texture_table_clear(texture_table);
-        // A neutral letterbox: the vignette keeps the frame, the grain adds nothing.
-        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
-        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        add_neutral_letterbox();
         texture_table_add(texture_table, "flatsky", make_solid_texture(0, 0, 0, 255));
         texture_table_add(texture_table, "yard.wall", make_solid_texture(200, 0, 0, 255));
         texture_table_add(texture_table, "prepare", make_solid_texture(0, 255, 0, 255));

@@ -45,6 +45,19 @@ inline std::vector<FeedbackVertex> probe_origins(const std::vector<FeedbackPolyg
     return out;
 }
 
+// The first corner of every probe triangle in drawing order, leaving out any
+// wider than `max_extent` window units across its two legs: a later untextured
+// quad that sets no texture coordinate inherits the probe's, and its triangles
+// are told apart by their size.
+inline std::vector<FeedbackVertex> small_probe_origins(const std::vector<FeedbackPolygon>& polygons,
+                                                       float max_extent = 50) {
+    std::vector<FeedbackVertex> out;
+    for (const FeedbackPolygon& p : polygons)
+        if (is_probe(p) && std::fabs(p[1].x - p[0].x) + std::fabs(p[2].y - p[0].y) < max_extent)
+            out.push_back(p[0]);
+    return out;
+}
+
 // A world point in window coordinates under the matrices now loaded.
 struct ProjectedPoint {
     double x, y;
