@@ -13,6 +13,7 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 TCameraPath atom_path;
 std::array<TVector3, 1000> atom_jitter;
@@ -22,14 +23,11 @@ TMeadow atom_meadow;
 
 namespace {
 
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 constexpr int32_t sprites = 3501;
 // Drawn after the sprite tables and never used.
 constexpr int32_t unused_draws = 24;
 // Made once, so that drawing a caption allocates nothing.
 const std::string line_caption = "collapse me";
-
-long double frac(long double x) { return x - std::trunc(x); }
 
 float jitter_component() { return static_cast<float>((globals_random() - 0.5L) / 3); }
 

@@ -12,6 +12,7 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 TCameraPath baken_path;
 TMeadow baken_meadow;
@@ -20,13 +21,10 @@ std::array<float, 2501> baken_leaf_phase;
 
 namespace {
 
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 constexpr int32_t fountain_leaves = 2501;
 // Made once, so that drawing a caption allocates nothing.
 const std::string line_first = "black";
 const std::string line_second = "filled";
-
-long double frac(long double x) { return x - std::trunc(x); }
 
 // Four draws per leaf: angle, spread, the spread's share of the radius, phase.
 void fill_fountain() {

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 namespace {
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 constexpr int32_t subscene_length = 100000;
 }  // namespace
 

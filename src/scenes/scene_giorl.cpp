@@ -12,6 +12,7 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 TCameraPath giorl_path;
 std::array<TVector3, giorl_leaf_count> giorl_leaf_pos;
@@ -19,9 +20,6 @@ std::array<float, giorl_leaf_count> giorl_leaf_phase;
 
 namespace {
 
-constexpr long double pi = 3.14159265358979323846264338327950288L;
-
-long double frac(long double x) { return x - std::trunc(x); }
 float f32(long double x) { return static_cast<float>(x); }
 
 // Meshes 0 and 1 (the swing and the girl) turn about the line through

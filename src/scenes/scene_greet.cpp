@@ -13,6 +13,7 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_meadow.h"
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 const std::array<std::string, 16> greet_names = {
     "",         "orchard", "lowfield", "brine",   "kettle",  "mothwing",
@@ -21,8 +22,6 @@ const std::array<std::string, 16> greet_names = {
 };
 
 namespace {
-
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 
 TCameraPath greet_path;
 TMeadow greet_meadow;  // only the tufts and the grass list are built

@@ -10,9 +10,9 @@
 #include "engine/tve_camera.h"
 #include "engine/tve_globals.h"
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 namespace {
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 // Made once, so that drawing a caption allocates nothing.
 const std::string line_first = "my own";
 const std::string line_second = "vornet of sellow";

@@ -13,10 +13,10 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_kill.h"
+#include "scenes/scene_math.h"
 
 namespace {
 
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 constexpr int32_t kinds = 5;
 constexpr int32_t kind_leaves = 701;
 constexpr float landing = 0.0625f;  // the folded progress at which the body lands

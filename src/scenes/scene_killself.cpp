@@ -14,10 +14,10 @@
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_kill.h"
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 namespace {
 
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 constexpr int32_t kinds = 5;
 constexpr int32_t kind_leaves = 501;
 using LeafTable = std::array<std::array<float, kind_leaves>, kinds>;  // [kind - 1][leaf]

@@ -11,9 +11,9 @@
 #include "engine/tve_globals.h"
 #include "runtime/mediadata.h"
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 namespace {
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 // Made once, so that drawing a caption allocates nothing.
 const std::string line_name = "tamvel";
 const std::string line_title = "my own vornet of sellow";

@@ -13,10 +13,9 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_meadow.h"
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 namespace {
-
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 
 TCameraPath season_path;
 TMeadow season_meadow;  // written once by the load

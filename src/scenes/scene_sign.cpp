@@ -12,9 +12,9 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_overlays.h"
 #include "scenes/scene_yardflight.h"
+#include "scenes/scene_math.h"
 
 namespace {
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 TCameraPath sign_path;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/tve_globals.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 TCameraPath smallfall_path;
 TSmallfallTable smallfall_offset;
@@ -18,10 +19,7 @@ TSmallfallTable smallfall_drift;
 
 namespace {
 
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 const std::string caption_text = "READY TO SELLOW?";  // made once: a frame allocates nothing for it
-
-long double frac(long double x) { return x - std::trunc(x); }
 
 void leaf_step(int32_t kind, int32_t j, float pw) {
     const size_t k = static_cast<size_t>(kind - 1);

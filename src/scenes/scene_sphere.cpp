@@ -12,6 +12,7 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_overlays.h"
+#include "scenes/scene_math.h"
 
 TCameraPath sphere_path;
 uint32_t sphere_ball_list = 0;
@@ -20,10 +21,7 @@ std::array<std::array<TVector3, sphere_leaves>, sphere_kinds> sphere_leaf_dir;
 
 namespace {
 
-constexpr long double pi = 3.14159265358979323846264338327950288L;
 const std::string caption_text = "closer";  // made once: a frame allocates nothing for it
-
-long double frac(long double x) { return x - std::trunc(x); }
 
 // Each sign is drawn whether or not it flips the component.
 float random_sign(float v) { return globals_random() > 0.5 ? -v : v; }

@@ -10,6 +10,7 @@
 #include "engine/tve_globals.h"
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
+#include "scenes/scene_math.h"
 
 TCameraPath stair_path;
 uint32_t stair_ball_list = 0;
@@ -18,9 +19,6 @@ std::array<float, stair_leaf_count> stair_leaf_phase;
 
 namespace {
 
-constexpr long double pi = 3.14159265358979323846264338327950288L;
-
-long double frac(long double x) { return x - std::trunc(x); }
 float f32(long double x) { return static_cast<float>(x); }
 
 // Each leaf drifts from 300 down to -100 on a clock of w/6, tumbles, and

@@ -12,10 +12,7 @@
 #include "engine/tve_views.h"
 #include "scenes/globaldata.h"
 #include "scenes/scene_overlays.h"
-
-namespace {
-constexpr long double pi = 3.14159265358979323846264338327950288L;
-}
+#include "scenes/scene_math.h"
 
 void tscene_title::load() {}
 
