@@ -193,7 +193,6 @@ TEST_F(SoundTest, SoundtrackPlaysThroughTheDevice) {
     SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
     snd_stream_play(0, stream);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_GE(snd_stream_get_time(stream), 700);
     snd_close();
 
     std::vector<int16_t> samples = read_samples(dir_.file("out.raw"));
@@ -213,6 +212,133 @@ TEST_F(SoundTest, SoundtrackPlaysThroughTheDevice) {
     EXPECT_NEAR(crossings / 2.0 / 0.2, 441.0, 15.0);
     EXPECT_NEAR(peak, 0.5 * 32767, 0.1 * 32767);
     EXPECT_LE(side_difference, 1);
+}
+
+// The disk driver writes each buffer as the callback hands it over, so the
+// bytes in its file are what the device was given; the listener hears that
+// less the one buffer the device holds (1024 frames at 44100 Hz, 4 bytes each).
+constexpr double disk_bytes_per_ms = 44100 * 4 / 1000.0;
+constexpr double device_buffer_ms = 1024 / 44.1;
+
+class DiskDeviceTest : public SoundTest {
+protected:
+    DiskDeviceTest() : driver_("SDL_AUDIODRIVER", "disk"), out_("SDL_DISKAUDIOFILE", dir_.file("out.raw")) {}
+    ~DiskDeviceTest() override { snd_close(); }
+
+    void start_device() {
+        snd_set_output(1);
+        ASSERT_TRUE(snd_init(44100, 4, 0));
+    }
+    // What the listener hears now, by the driver's file.
+    double heard_ms() const {
+        std::error_code error;
+        auto bytes = std::filesystem::file_size(dir_.file("out.raw"), error);
+        return error ? -device_buffer_ms : bytes / disk_bytes_per_ms - device_buffer_ms;
+    }
+    // One clock read between two looks at the file; it must lie within 50 ms
+    // of what was heard (the stdio buffer of the file may hold one buffer back).
+    int32_t expect_clock_on_the_sound(SoundStream* stream, const char* when) {
+        double heard_before = heard_ms();
+        int32_t t = snd_stream_get_time(stream);
+        double heard_after = heard_ms();
+        EXPECT_GE(t, heard_before - 50) << when;
+        EXPECT_LE(t, heard_after + 50) << when;
+        return t;
+    }
+
+private:
+    ScopedEnv driver_, out_;
+};
+
+TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
+    write_bytes(dir_.file("data/soundtrack.ogg"), encode_sine(44100, 300.0, 0.3, 4.0));
+    start_device();
+    SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+    snd_stream_play(0, stream);
+    int32_t previous = 0;
+    auto check_for = [&](int ms, const char* when) {
+        SteadyClock::time_point start = SteadyClock::now();
+        while (ms_since(start) < ms) {
+            int32_t t = expect_clock_on_the_sound(stream, when);
+            ASSERT_GE(t, previous) << when << ": the clock went back";
+            previous = t;
+            std::this_thread::sleep_for(std::chrono::milliseconds(7));
+        }
+    };
+    check_for(600, "playing");
+    EXPECT_GE(previous, 300);
+
+    // A stalled audio thread holds the clock where the sound stands.
+    snd_hold_audio_thread(true);
+    check_for(1000, "audio thread held");
+    snd_hold_audio_thread(false);
+    check_for(400, "after the hold");
+
+    // Between callbacks (every 23 ms) the clock moves on in milliseconds.
+    int32_t last = snd_stream_get_time(stream);
+    int distinct = 1;
+    SteadyClock::time_point start = SteadyClock::now();
+    while (ms_since(start) < 100) {
+        int32_t t = snd_stream_get_time(stream);
+        ASSERT_GE(t, last);
+        distinct += t != last;
+        last = t;
+    }
+    EXPECT_GE(distinct, 20);
+}
+
+// Streams that will not be heard to the end go on with the monotonic clock
+// while the device plays: from 0 when nothing can be played, from the end of
+// the sound when the stream runs out; only a missing or foreign file warns.
+TEST_F(DiskDeviceTest, StreamsNotHeardRunOnRealTime) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        int32_t at_600_low, at_600_high;  // the clock 600 ms after the play call
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"missing file", {}, 590, 650,
+         "Sound warning: cannot open \"data\\soundtrack.ogg\" (data/soundtrack.ogg): No such file or directory; "
+         "it plays silently\n"},
+        {"not Ogg Vorbis", std::vector<uint8_t>(5000, 0x5A), 590, 650,
+         "Sound warning: cannot open \"data\\soundtrack.ogg\" (data/soundtrack.ogg): not an Ogg Vorbis stream; "
+         "it plays silently\n"},
+        // It starts with the first callback and lasts 0.3 s of the device's time.
+        {"shorter than the wait", encode_sine(44100, 300.0, 0.3, 0.3), 500, 650, ""},
+    };
+    start_device();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir_.file("data"));
+        if (!c.file.empty()) write_bytes(dir_.file("data/soundtrack.ogg"), c.file);
+        testing::internal::CaptureStderr();
+        SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+        SteadyClock::time_point played = SteadyClock::now();
+        snd_stream_play(-1, stream);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600) - (SteadyClock::now() - played));
+        int32_t t = snd_stream_get_time(stream);
+        EXPECT_GE(t, c.at_600_low);
+        EXPECT_LE(t, c.at_600_high);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_NEAR(snd_stream_get_time(stream) - t, 300, 40) << "it follows real time";
+    }
+}
+
+// Closing the library silences a playing stream; its clock runs on from
+// where it stood.
+TEST_F(DiskDeviceTest, ClosedDeviceLeavesTheClockRunning) {
+    write_bytes(dir_.file("data/soundtrack.ogg"), encode_sine(44100, 300.0, 0.3, 3.0));
+    start_device();
+    SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+    snd_stream_play(0, stream);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    snd_close();
+    int32_t at_close = snd_stream_get_time(stream);
+    EXPECT_GE(at_close, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(snd_stream_get_time(stream) - at_close, 300, 40);
 }
 
 // The program never closes the library: leaving with the device running and
