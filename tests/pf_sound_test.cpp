@@ -229,62 +229,101 @@ protected:
         snd_set_output(1);
         ASSERT_TRUE(snd_init(44100, 4, 0));
     }
-    // What the listener hears now, by the driver's file.
-    double heard_ms() const {
+    double written_ms() const {
         std::error_code error;
         auto bytes = std::filesystem::file_size(dir_.file("out.raw"), error);
-        return error ? -device_buffer_ms : bytes / disk_bytes_per_ms - device_buffer_ms;
-    }
-    // One clock read between two looks at the file; it must lie within 50 ms
-    // of what was heard (the stdio buffer of the file may hold one buffer back).
-    int32_t expect_clock_on_the_sound(SoundStream* stream, const char* when) {
-        double heard_before = heard_ms();
-        int32_t t = snd_stream_get_time(stream);
-        double heard_after = heard_ms();
-        EXPECT_GE(t, heard_before - 50) << when;
-        EXPECT_LE(t, heard_after + 50) << when;
-        return t;
+        return error ? 0 : bytes / disk_bytes_per_ms;
     }
 
 private:
     ScopedEnv driver_, out_;
 };
 
+// One clock read between two looks at the driver's file.
+struct Reading {
+    const char* when;
+    double written_before_ms;
+    int32_t clock;
+    double written_after_ms;
+};
+
+// Where the stream's sound begins in the driver's file, in ms: its first
+// buffer with sound (the device writes whole buffers of 4096 bytes).
+double stream_start_ms(const std::vector<int16_t>& samples) {
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0) ++first;
+    return static_cast<double>(first * 2 / 4096 * 4096) / disk_bytes_per_ms;
+}
+
 TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
     write_bytes(dir_.file("data/soundtrack.ogg"), encode_sine(44100, 300.0, 0.3, 4.0));
     start_device();
     SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+    // The clock holds 0 until the device has been handed the stream's first buffer.
+    snd_hold_audio_thread(true);
     snd_stream_play(0, stream);
-    int32_t previous = 0;
-    auto check_for = [&](int ms, const char* when) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(snd_stream_get_time(stream), 0);
+    snd_hold_audio_thread(false);
+
+    std::vector<Reading> readings;
+    auto read_for = [&](int ms, const char* when) {
         SteadyClock::time_point start = SteadyClock::now();
         while (ms_since(start) < ms) {
-            int32_t t = expect_clock_on_the_sound(stream, when);
-            ASSERT_GE(t, previous) << when << ": the clock went back";
-            previous = t;
+            double before = written_ms();
+            int32_t t = snd_stream_get_time(stream);
+            readings.push_back({when, before, t, written_ms()});
             std::this_thread::sleep_for(std::chrono::milliseconds(7));
         }
     };
-    check_for(600, "playing");
-    EXPECT_GE(previous, 300);
-
+    read_for(600, "playing");
     // A stalled audio thread holds the clock where the sound stands.
     snd_hold_audio_thread(true);
-    check_for(1000, "audio thread held");
+    read_for(1000, "audio thread held");
     snd_hold_audio_thread(false);
-    check_for(400, "after the hold");
+    read_for(400, "after the hold");
 
-    // Between callbacks (every 23 ms) the clock moves on in milliseconds.
-    int32_t last = snd_stream_get_time(stream);
-    int distinct = 1;
-    SteadyClock::time_point start = SteadyClock::now();
-    while (ms_since(start) < 100) {
-        int32_t t = snd_stream_get_time(stream);
-        ASSERT_GE(t, last);
-        distinct += t != last;
-        last = t;
+    // The listener hears what was written less the buffer the device holds.
+    // The file's stdio buffer may keep the newest buffer back, and the clock
+    // may run one buffer past the last callback: so a read lies at most two
+    // buffers ahead of the bytes seen after it, and never behind those before.
+    snd_close();
+    const double start_ms = stream_start_ms(read_samples(dir_.file("out.raw")));
+    int32_t previous = 0;
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(testing::Message() << r.when << ": clock " << r.clock << ", written " << r.written_before_ms
+                                        << " to " << r.written_after_ms << " ms, the stream from " << start_ms);
+        EXPECT_GE(r.clock, previous) << "the clock went back";
+        EXPECT_GE(r.clock, r.written_before_ms - start_ms - device_buffer_ms - 5);
+        EXPECT_LE(r.clock, r.written_after_ms - start_ms - device_buffer_ms + 50);
+        previous = r.clock;
     }
-    EXPECT_GE(distinct, 20);
+    EXPECT_GE(previous, 500) << "the stream played on";
+
+    // Between callbacks the clock moves on in milliseconds: while the audio
+    // thread runs, most reads fall between the positions callbacks give.
+    auto at_a_callback = [](int32_t ms) {
+        int64_t n = int64_t(ms) * 44100 / 1024000;
+        for (int64_t k = n; k <= n + 1; ++k)
+            if (k * 1024 * 1000 / 44100 == ms) return true;
+        return false;
+    };
+    int between = 0;
+    for (const Reading& r : readings) between += std::strcmp(r.when, "audio thread held") != 0 && !at_a_callback(r.clock);
+    EXPECT_GE(between, 20);
+}
+
+// Over a wait of `ms`, the clock advances by the real time between its reads.
+void expect_follows_real_time(SoundStream* stream, int ms) {
+    SteadyClock::time_point before_first = SteadyClock::now();
+    int32_t first = snd_stream_get_time(stream);
+    SteadyClock::time_point after_first = SteadyClock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    long long least = ms_since(after_first);
+    int32_t second = snd_stream_get_time(stream);
+    long long most = ms_since(before_first);
+    EXPECT_GE(second - first, least - 2);
+    EXPECT_LE(second - first, most + 2);
 }
 
 // Streams that will not be heard to the end go on with the monotonic clock
@@ -294,18 +333,18 @@ TEST_F(DiskDeviceTest, StreamsNotHeardRunOnRealTime) {
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
-        int32_t at_600_low, at_600_high;  // the clock 600 ms after the play call
+        int lag_ms;  // how far the clock may stay behind the real time since the play call
         const char* warning;
     };
     const Case cases[] = {
-        {"missing file", {}, 590, 650,
+        {"missing file", {}, 3,
          "Sound warning: cannot open \"data\\soundtrack.ogg\" (data/soundtrack.ogg): No such file or directory; "
          "it plays silently\n"},
-        {"not Ogg Vorbis", std::vector<uint8_t>(5000, 0x5A), 590, 650,
+        {"not Ogg Vorbis", std::vector<uint8_t>(5000, 0x5A), 3,
          "Sound warning: cannot open \"data\\soundtrack.ogg\" (data/soundtrack.ogg): not an Ogg Vorbis stream; "
          "it plays silently\n"},
-        // It starts with the first callback and lasts 0.3 s of the device's time.
-        {"shorter than the wait", encode_sine(44100, 300.0, 0.3, 0.3), 500, 650, ""},
+        // 0.3 s of sound from the first callback on, then the monotonic clock.
+        {"shorter than the wait", encode_sine(44100, 300.0, 0.3, 0.3), 100, ""},
     };
     start_device();
     for (const Case& c : cases) {
@@ -315,15 +354,31 @@ TEST_F(DiskDeviceTest, StreamsNotHeardRunOnRealTime) {
         testing::internal::CaptureStderr();
         SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
-        SteadyClock::time_point played = SteadyClock::now();
+        SteadyClock::time_point before_play = SteadyClock::now();
         snd_stream_play(-1, stream);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600) - (SteadyClock::now() - played));
+        SteadyClock::time_point after_play = SteadyClock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        long long low = ms_since(after_play);
         int32_t t = snd_stream_get_time(stream);
-        EXPECT_GE(t, c.at_600_low);
-        EXPECT_LE(t, c.at_600_high);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_NEAR(snd_stream_get_time(stream) - t, 300, 40) << "it follows real time";
+        long long high = ms_since(before_play);
+        EXPECT_GE(t, low - c.lag_ms);
+        EXPECT_LE(t, high + 10);
+
+        expect_follows_real_time(stream, 300);
     }
+}
+
+// Four channels: a fifth stream is not heard and keeps real time.
+TEST_F(DiskDeviceTest, StreamWithoutAChannelRunsOnRealTime) {
+    write_bytes(dir_.file("data/soundtrack.ogg"), encode_sine(44100, 300.0, 0.3, 3.0));
+    start_device();
+    for (int32_t channel = 0; channel < 4; ++channel)
+        snd_stream_play(channel, snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0));
+    SoundStream* fifth = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+    snd_hold_audio_thread(true);  // a held audio thread holds only the streams it plays
+    snd_stream_play(0, fifth);
+    expect_follows_real_time(fifth, 200);
+    snd_hold_audio_thread(false);
 }
 
 // Closing the library silences a playing stream; its clock runs on from
@@ -335,10 +390,8 @@ TEST_F(DiskDeviceTest, ClosedDeviceLeavesTheClockRunning) {
     snd_stream_play(0, stream);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     snd_close();
-    int32_t at_close = snd_stream_get_time(stream);
-    EXPECT_GE(at_close, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_NEAR(snd_stream_get_time(stream) - at_close, 300, 40);
+    EXPECT_GE(snd_stream_get_time(stream), 150);
+    expect_follows_real_time(stream, 300);
 }
 
 // The program never closes the library: leaving with the device running and
