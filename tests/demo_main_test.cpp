@@ -280,6 +280,88 @@ TEST_F(ShellTest, RefusedWindowedFallbackCloses) {
     EXPECT_TRUE(win_unregister_class("OpenGl"));
 }
 
+// Without a display the program fails as a window that cannot be made does,
+// instead of playing to nobody; a driver named on purpose is used as asked.
+TEST(DemoProgramTest, NoDisplayIsAWindowCreationError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        const char* video_driver;  // nullptr: unset
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no display", nullptr, "Error: Window creation error\\.\n$"},
+        // The window is made; the start-up then finds no data in the folder.
+        {"offscreen asked for", "offscreen", "I/O error: cannot open \"data\\\\font\\.jpg\\.packed\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        ScopedChdir in_dir(dir.path());
+        EXPECT_EXIT(
+            {
+                unsetenv("DISPLAY");
+                unsetenv("WAYLAND_DISPLAY");
+                if (c.video_driver)
+                    setenv("SDL_VIDEODRIVER", c.video_driver, 1);
+                else
+                    unsetenv("SDL_VIDEODRIVER");
+                std::exit(demo_program(false));
+            },
+            ::testing::ExitedWithCode(1), c.said);
+    }
+}
+
+// The display keeps a switched mode after the process: a fatal error after
+// the switch (here the start-up's missing data) must give it back first.
+TEST(DemoProgramTest, FatalErrorAfterTheModeSwitchRestoresTheDisplay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedTempDir dir;
+    ScopedChdir in_dir(dir.path());
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            // Runs after every exit handler registered later, the restore among them.
+            std::atexit([] { std::fprintf(stderr, "full screen at exit: %s\n", win_full_screen_shown() ? "yes" : "no"); });
+            demo_modules_init();
+            // The offscreen display's own mode, so that the switch succeeds.
+            demo_create_window("tmvl_dms", 1024, 768, 32, true);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "I/O error: cannot open .*\nfull screen at exit: no\n$");
+}
+
+// No sound device: the show plays silently and says so, once.
+TEST(DemoProgramTest, SoundInitSaysWhenTheShowPlaysSilently) {
+    ScopedTempDir dir;
+    struct Case {
+        const char* driver;
+        int warnings;
+    };
+    const Case cases[] = {{"no_such_driver", 1}, {"disk", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        setenv("SDL_DISKAUDIOFILE", dir.file("out.raw").c_str(), 1);
+        testing::internal::CaptureStderr();
+        sound_init();
+        const std::string said = testing::internal::GetCapturedStderr();
+        snd_close();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        int warnings = 0;
+        for (size_t at = said.find("Sound warning"); at != std::string::npos; at = said.find("Sound warning", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.warnings) << said;
+        if (c.warnings) {
+            EXPECT_NE(said.find("Sound warning: no sound device (Audio target 'no_such_driver' not available); "
+                                "the show plays silently\n"),
+                      std::string::npos)
+                << said;
+        }
+    }
+}
+
 TEST(DemoProgramTest, FailedWindowEndsWithExitCodeOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -333,18 +333,19 @@ TEST_F(DiskDeviceTest, StreamsNotHeardRunOnRealTime) {
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
-        int lag_ms;  // how far the clock may stay behind the real time since the play call
+        int32_t least_ms;  // the clock 600 ms after the play call; -1: the real time since then
         const char* warning;
     };
     const Case cases[] = {
-        {"missing file", {}, 3,
+        {"missing file", {}, -1,
          "Sound warning: cannot open \"data\\soundtrack.ogg\" (data/soundtrack.ogg): No such file or directory; "
          "it plays silently\n"},
-        {"not Ogg Vorbis", std::vector<uint8_t>(5000, 0x5A), 3,
+        {"not Ogg Vorbis", std::vector<uint8_t>(5000, 0x5A), -1,
          "Sound warning: cannot open \"data\\soundtrack.ogg\" (data/soundtrack.ogg): not an Ogg Vorbis stream; "
          "it plays silently\n"},
-        // 0.3 s of sound from the first callback on, then the monotonic clock.
-        {"shorter than the wait", encode_sine(44100, 300.0, 0.3, 0.3), 100, ""},
+        // 0.3 s of sound, the last part-buffer of it counted from its start, then
+        // the monotonic clock; a busy machine may play it slower than real time.
+        {"shorter than the wait", encode_sine(44100, 300.0, 0.3, 0.3), 275, ""},
     };
     start_device();
     for (const Case& c : cases) {
@@ -361,7 +362,7 @@ TEST_F(DiskDeviceTest, StreamsNotHeardRunOnRealTime) {
         long long low = ms_since(after_play);
         int32_t t = snd_stream_get_time(stream);
         long long high = ms_since(before_play);
-        EXPECT_GE(t, low - c.lag_ms);
+        EXPECT_GE(t, c.least_ms < 0 ? low - 2 : c.least_ms);
         EXPECT_LE(t, high + 10);
 
         expect_follows_real_time(stream, 300);

@@ -105,6 +105,8 @@ uint8_t decode_scratch[4096];
 // one), and this list keeps them reachable for the leak checker.
 SoundStream* all_streams = nullptr;
 
+std::string init_error;  // why the last snd_init failed
+
 bool fixed_time_set = false;
 int32_t fixed_time = 0;
 
@@ -217,7 +219,10 @@ void snd_set_output(int32_t) {}
 bool snd_init(int32_t mix_rate, int32_t channel_total, uint32_t) {
     if (device) return true;
     if (!audio_inited) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            init_error = SDL_GetError();
+            return false;
+        }
         audio_inited = true;
     }
     SDL_AudioSpec want;
@@ -231,7 +236,10 @@ bool snd_init(int32_t mix_rate, int32_t channel_total, uint32_t) {
     channel_count = std::clamp(channel_total, 1, max_channels);
     SDL_AudioSpec have;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device) return false;
+    if (!device) {
+        init_error = SDL_GetError();
+        return false;
+    }
     // No changes allowed: SDL converts to the hardware itself, and the callback
     // always fills one whole obtained buffer at the rate asked for.
     device_buffer_frames = have.samples;
@@ -254,6 +262,8 @@ void snd_close() {
         audio_inited = false;
     }
 }
+
+std::string snd_init_error() { return init_error; }
 
 SoundStream* snd_stream_open_file(const std::string& name, uint32_t, int32_t) {
     SoundStream* s = new SoundStream;

@@ -14,8 +14,9 @@
 struct SoundStream;
 
 void snd_set_output(int32_t output);
-// Returns false when the mixer did not start.
+// Returns false when the mixer did not start; snd_init_error says why.
 bool snd_init(int32_t mix_rate, int32_t channels, uint32_t flags);
+std::string snd_init_error();
 void snd_close();
 // Never fails: a stream that could not be opened plays silence for the clock,
 // and one warning line on standard error names the file and the reason.

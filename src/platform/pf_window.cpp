@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <strings.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <vector>
@@ -275,12 +277,25 @@ char character_of(WParam vk) {
 }  // namespace
 
 bool pf_sdl_video_init() {
+    static bool no_display = false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (no_display) return false;
     // Signals keep their default action (an interrupt ends the program), and
     // the screen saver stays the desktop's until a window asks to hold it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    bool driver_asked_for = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // Without a display SDL falls back to a driver that shows nothing; the
+    // show would play to nobody. Only the frame renderer and the tests, which
+    // name their driver, want that.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver_asked_for && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        no_display = true;
+        return false;
+    }
+    return true;
 }
 
 bool win_register_class(const std::string& class_name, WindowProc proc) {
@@ -303,16 +318,21 @@ bool win_unregister_class(const std::string& class_name) {
 
 // SDL switches a display's mode only for a full-screen window on it, so a
 // successful change is kept here and applied by the popup window created next,
-// when it is shown.
+// when it is shown. The display keeps a switched mode after the process ends,
+// so every way out (a fatal error included) gives the desktop its own back.
 bool win_change_display_mode(int32_t width, int32_t height, int32_t bits) {
+    static bool restore_at_exit = false;
     if (!pf_sdl_video_init()) return false;
+    // The display's own mode is always one it can show, whether its driver
+    // lists it (X11 does) or not (the offscreen driver does not).
     int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
+    for (int i = -1; i < count; ++i) {
         SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        if ((i < 0 ? SDL_GetDesktopDisplayMode(0, &mode) : SDL_GetDisplayMode(0, i, &mode)) != 0) continue;
         if (mode.w == width && mode.h == height && int32_t(SDL_BYTESPERPIXEL(mode.format)) * 8 == bits) {
             fullscreen_mode = mode;
             display_mode_changed = true;
+            if (!restore_at_exit) restore_at_exit = std::atexit(win_restore_display_mode) == 0;
             return true;
         }
     }
@@ -323,6 +343,12 @@ void win_restore_display_mode() {
     display_mode_changed = false;
     for (auto& [handle, w] : windows)
         if (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(w.sdl, 0);
+}
+
+bool win_full_screen_shown() {
+    for (auto& [handle, w] : windows)
+        if (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) return true;
+    return false;
 }
 
 void win_show_cursor(bool show) {

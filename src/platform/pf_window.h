@@ -73,9 +73,12 @@ enum class WindowStyle { popup, overlapped };
 bool win_register_class(const std::string& class_name, WindowProc proc);
 bool win_unregister_class(const std::string& class_name);
 
-// Full-screen display mode of width x height at bits per pixel, and its restore.
+// Full-screen display mode of width x height at bits per pixel, and its
+// restore, which also runs when the process exits after a change.
 bool win_change_display_mode(int32_t width, int32_t height, int32_t bits);
 void win_restore_display_mode();
+// For tests: whether a window shows full screen in the changed mode.
+bool win_full_screen_shown();
 void win_show_cursor(bool show);
 // The client rectangle becomes the window rectangle; with SDL the client area
 // is what is asked for, so there is no frame to add.

@@ -1,6 +1,8 @@
 // State the program shell shares, and the start of the sound library.
 #include "runtime/mediadata.h"
 
+#include <cstdio>
+
 #include "platform/pf_sound.h"
 
 std::array<int32_t, 256> key_states{};
@@ -33,5 +35,9 @@ void mediadata_init() {
 
 void sound_init() {
     snd_set_output(1);
-    if (!snd_init(44100, 4, 0)) snd_close();
+    if (snd_init(44100, 4, 0)) return;
+    // The audio system's own lines may precede this; say what it means here.
+    std::fprintf(stderr, "Sound warning: no sound device (%s); the show plays silently\n", snd_init_error().c_str());
+    std::fflush(stderr);
+    snd_close();
 }

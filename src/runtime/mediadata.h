@@ -26,5 +26,6 @@ extern int32_t music_channel;
 extern int32_t music_time;
 
 void mediadata_init();
-// Selects the output and starts the mixer; a mixer that does not start is closed.
+// Selects the output and starts the mixer; a mixer that does not start is
+// closed, and one line on standard error says the show plays silently.
 void sound_init();
