@@ -4,9 +4,13 @@
 #             and ends with exit code 0 when Escape is pressed, when the window
 #             gets the close request and on Alt+F4.
 #   show:     it plays the whole show and ends by itself, with exit code 0,
-#             when the closing scene is 80 % through (304.3 s of music).
+#             when the closing scene is 80 % through (304.3 s of music); the
+#             disk audio driver's file then holds that much sound, as the
+#             music clock is the sound's play position.
+#   headless: with no display (and no video driver asked for) it does not play
+#             to nobody: it ends at once with the window-creation error.
 #
-# Usage: e2e_window.sh controls|show DEMO_WINDOWED X_CLOSE_REQUEST [MAKE_SAMPLE_DATA]
+# Usage: e2e_window.sh controls|show|headless DEMO_WINDOWED X_CLOSE_REQUEST [MAKE_SAMPLE_DATA]
 # The program runs in a fresh folder filled by MAKE_SAMPLE_DATA (OUTDIR/data/...),
 # which its start-up loads. Exit 77 (skipped) only when Xvfb is missing.
 set -uo pipefail
@@ -18,12 +22,14 @@ make_sample_data=${4:-}
 wait_window=90   # seconds for the window to appear (the start-up loads the data after it shows)
 wait_exit=60     # seconds for the program to end after the request
 
-for tool in Xvfb; do
-  command -v "$tool" >/dev/null || { echo "e2e_window: SKIP: $tool is not installed"; exit 77; }
-done
-for tool in xdotool xwininfo; do
-  command -v "$tool" >/dev/null || { echo "e2e_window: FAIL: $tool is not installed (scripts/install-deps.sh)"; exit 1; }
-done
+if [ "$scenario" != headless ]; then
+  for tool in Xvfb; do
+    command -v "$tool" >/dev/null || { echo "e2e_window: SKIP: $tool is not installed"; exit 77; }
+  done
+  for tool in xdotool xwininfo; do
+    command -v "$tool" >/dev/null || { echo "e2e_window: FAIL: $tool is not installed (scripts/install-deps.sh)"; exit 1; }
+  done
+fi
 
 work=$(mktemp -d /tmp/tmvl_e2e_XXXXXX)
 xvfb_pid=
@@ -48,6 +54,17 @@ if [ -z "$make_sample_data" ] || [ ! -x "$make_sample_data" ]; then
   fail "no sample data: the make_sample_data generator is not built, and the start-up needs data/font.jpg.packed, data/font_alpha.jpg.packed, data/loader.jpg.packed and the shared media"
 fi
 "$make_sample_data" "$work/show" >"$work/gen.log" 2>&1 || { cat "$work/gen.log"; fail "make_sample_data failed"; }
+
+if [ "$scenario" = headless ]; then
+  (cd "$work/show" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+    timeout 20 "$demo") 2>"$work/demo.err"
+  rc=$?
+  [ "$rc" -ne 124 ] || fail "without a display the program still ran after 20 s"
+  [ "$rc" -ne 0 ] || fail "without a display the program ended with exit code 0"
+  grep -qx 'Error: Window creation error.' "$work/demo.err" || fail "without a display: no window-creation error"
+  echo "e2e_window: PASS (without a display: exit code $rc, the window-creation error)"
+  exit 0
+fi
 
 # An X server of our own on a free display.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -99,14 +116,20 @@ expect_exit_0() {
 
 if [ "$scenario" = show ]; then
   # The music starts after the loading, which follows the window's appearance;
-  # the show ends 304282 ms into the music.
+  # the show ends 304282 ms into the music. The disk driver writes 44100 Hz
+  # stereo 16-bit: 176.4 bytes per ms.
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
   start_demo
   shown_at=$SECONDS
   wait_exit=$((304 + wait_window))
   expect_exit_0 "end of the show"
   played=$((SECONDS - shown_at))
   [ "$played" -ge 300 ] || fail "the show ended after ${played} s, before the closing scene's end at 304.3 s"
-  echo "e2e_window: PASS (the show ended by itself after ${played} s)"
+  sound_ms=$(( $(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0) * 10 / 1764 ))
+  # What was heard at the last frame, plus the buffers written while the program ended.
+  [ "$sound_ms" -ge 304000 ] && [ "$sound_ms" -le 306000 ] ||
+    fail "the show ended with ${sound_ms} ms of sound written, not at the sound's 304282 ms"
+  echo "e2e_window: PASS (the show ended by itself after ${played} s, with ${sound_ms} ms of sound written)"
   exit 0
 fi
 [ "$scenario" = controls ] || fail "unknown scenario $scenario"
