@@ -27,10 +27,11 @@ constexpr int64_t uncapped = INT64_MAX;
 
 // Where a stream's clock stands: position_us at the moment at_ns, from which it
 // follows the monotonic clock for at most cap_us. A seqlock: one writer at a
-// time (the main thread before the stream reaches the audio thread and after
-// the device closed, the audio callback in between, under the device lock),
-// any number of readers, which retry while a write is under way. Every field is
-// atomic, so nothing here is a data race.
+// time (the main thread while the audio thread cannot see the stream: before
+// it is put on a channel under the device lock, when it gets none, and after
+// the device closed; the audio callback in between), any number of readers,
+// which retry while a write is under way. Every field is atomic, so nothing
+// here is a data race.
 class PlayAnchor {
 public:
     struct Value {
