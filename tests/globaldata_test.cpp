@@ -204,6 +204,57 @@ TEST(SharedMediaFaults, MoreThanAHundredWaterMeshesAreRefusedNamingTheFolder) {
                 "waterleafs.*101");
 }
 
+// Keeps the first entries of a folder's mesh list in the copy.
+void cut_mesh_list(const SampleCopy& copy, const std::string& folder, size_t entries) {
+    const std::string list = path_resolve(copy.dir.path() + "/data/" + folder + "/geox.list");
+    const std::vector<uint8_t> bytes = read_bytes(list);
+    std::string kept;
+    size_t lines = 0;
+    for (uint8_t b : bytes) {
+        if (lines == entries) break;
+        kept += static_cast<char>(b);
+        if (b == '\n') ++lines;
+    }
+    write_text(list, kept);
+}
+
+// A set whose meshes a scene draws by position must hold them: the load names
+// the list instead of the first frame reading past the set.
+TEST(SharedMediaFaults, SetsLackingTheMeshesDrawnByPositionAreRefusedNamingTheList) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const struct {
+        const char* folder;
+        size_t entries;
+        const char* message;
+    } cases[] = {
+        {"seasonwindow", 0, "Mesh list \"Data.seasonwindow.geox.list\" holds 0 meshes, at least 1 needed"},
+        {"waterleafs", 0, "Mesh list \"Data.waterleafs.geox.list\" holds 0 meshes, at least 1 needed"},
+        {"giorl", 1, "Mesh list \"Data.giorl.geox.list\" holds 1 meshes, at least 2 needed"},
+        {"giorl", 0, "Mesh list \"Data.giorl.geox.list\" holds 0 meshes"},
+    };
+    for (const auto& c : cases) {
+        SampleCopy copy;
+        cut_mesh_list(copy, c.folder, c.entries);
+        ScopedChdir in(copy.dir.path());
+        leftover_dir = copy.dir.path();
+        EXPECT_EXIT((std::atexit(remove_leftover), load_shared_media()), ::testing::ExitedWithCode(1), c.message)
+            << c.folder;
+    }
+}
+
+// Just what the scenes draw by position is enough.
+TEST(SharedMediaFaults, SetsHoldingJustTheMeshesDrawnByPositionLoad) {
+    SampleCopy copy;
+    cut_mesh_list(copy, "giorl", 2);
+    write_waterleafs(copy, {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}});
+    ScopedChdir in(copy.dir.path());
+    load_shared_media();
+    EXPECT_EQ(meshset_giorl.count, 2);
+    EXPECT_EQ(meshset_waterleafs.count, 1);
+    EXPECT_EQ(meshset_seasonwindow.count, 1);
+    EXPECT_GT(meshset_burn.count, 0) << "the load ran to its last step";
+}
+
 TEST(SharedMediaFaults, EmptyLeafGetsTheOriginAndTheLoadGoesOn) {
     SampleCopy copy;
     write_waterleafs(copy, {

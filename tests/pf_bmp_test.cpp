@@ -133,6 +133,41 @@ TEST_F(BmpTest, OtherOrDamagedFilesAreRefused) {
     }
 }
 
+// A side above the bound is refused, whole pixel data or not; the bound
+// itself is taken.
+TEST_F(BmpTest, ImagesLargerThanTheBoundAreRefused) {
+    const struct {
+        int32_t width, height, max_side;
+        const char* fault;  // nullptr: loads
+    } cases[] = {
+        {4096, 1, image_max_side, nullptr},
+        {1, -4096, image_max_side, nullptr},
+        {4097, 1, image_max_side, "image of 4097 x 1 pixels, larger than 4096 x 4096"},
+        {2, 4097, image_max_side, "image of 2 x 4097 pixels, larger than 4096 x 4096"},
+        {1, -4097, image_max_side, "image of 1 x 4097 pixels, larger than 4096 x 4096"},
+        {64, 64, 64, nullptr},
+        {65, 3, 64, "image of 65 x 3 pixels, larger than 64 x 64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const uint64_t rows = c.height < 0 ? -c.height : c.height;
+        std::vector<uint8_t> b(54 + c.width * rows * 4, 0x11);
+        std::vector<uint8_t> header = make_bmp({});
+        std::copy(header.begin(), header.begin() + 54, b.begin());
+        put32(b, 18, static_cast<uint32_t>(c.width));
+        put32(b, 22, static_cast<uint32_t>(c.height));
+        write_bytes(dir_.file("data/big.bmp"), b);
+        if (c.fault) {
+            EXPECT_EXIT(bmp_read("data\\big.bmp", c.max_side), ::testing::ExitedWithCode(1),
+                        std::string("^BMP error: \"data\\\\big\\.bmp\": ") + c.fault);
+        } else {
+            const RgbImage image = bmp_read("data\\big.bmp", c.max_side);
+            EXPECT_EQ(image.width, c.width);
+            EXPECT_EQ(image.height, static_cast<int32_t>(rows));
+        }
+    }
+}
+
 TEST_F(BmpTest, MissingFileIsTheIoError) {
     EXPECT_EXIT(bmp_read("data\\none.bmp"), ::testing::ExitedWithCode(1),
                 "I/O error: cannot open \"data\\\\none\\.bmp\"");

@@ -112,4 +112,22 @@ TEST_F(IniTest, LastLineWithoutEndAndSectionWithoutBracketEnd) {
     EXPECT_EQ(ini.read_integer("texture5", "filter", 0), 2);
 }
 
+// Saved as UTF-8 with a byte-order mark, the first section must not be lost.
+TEST_F(IniTest, LeadingByteOrderMarkIsSkipped) {
+    const struct {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"\xEF\xBB\xBF[texture0]\r\nname=sky\r\n", "sky"},
+        {"\xEF\xBB\xBF[Texture0]\nname=grass\n[texture1]\nname=two\n", "grass"},
+        {"\xEF\xBB\xBF", "none"},
+    };
+    for (const auto& c : cases) {
+        write_text(dir_.file("bom.ini"), c.text);
+        IniFile ini("bom.ini");
+        EXPECT_EQ(ini.read_string("texture0", "name", "none"), c.name) << c.text;
+        EXPECT_EQ(ini.section_exists("texture0"), std::string(c.name) != "none") << c.text;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // file and memory agreement and the refusal of streams libjpeg cannot decode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/pf_image.h"
 #include "support/jpeg_encode.h"
 #include "support/test_support.h"
@@ -123,6 +125,97 @@ TEST(JpegReadDeath, UndecodableStreamsNameTheImage) {
 
     EXPECT_EXIT(jpeg_read_memory(bytes.data(), 0, "empty.jpg"), ::testing::ExitedWithCode(1),
                 "JPEG error: \"empty.jpg\": ");
+}
+
+// Detail in every block, so that every part of the file holds image data.
+std::vector<uint8_t> busy_jpeg(int width, int height, bool progressive = false) {
+    return encode_jpeg(
+        width, height,
+        [](int x, int y) {
+            return Colour{static_cast<uint8_t>(x * 37 + y * 11), static_cast<uint8_t>((x * x + y * 3) * 5),
+                          static_cast<uint8_t>((x ^ y) * 9)};
+        },
+        false, progressive);
+}
+
+// The offset of the n-th marker of the given kind (0xDA: start of scan).
+size_t marker_at(const std::vector<uint8_t>& bytes, uint8_t kind, int n) {
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == kind && n-- == 0) return i;
+    return bytes.size();
+}
+
+// Image data that ends early is a corrupt file, not a picture with grey rows;
+// a baseline file that lacks only its end marker still loads.
+TEST(JpegReadDeath, DataEndingBeforeTheImageIsRefused) {
+    const std::vector<uint8_t> baseline = busy_jpeg(64, 48);
+    const std::vector<uint8_t> progressive = busy_jpeg(64, 48, true);
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        size_t keep;
+        bool refused;
+    } cases[] = {
+        {"baseline cut to 60 %", baseline, baseline.size() * 6 / 10, true},
+        {"baseline cut in its last bytes of data", baseline, baseline.size() - 3, true},
+        {"baseline cut after its first scan header", baseline, marker_at(baseline, 0xDA, 0) + 20, true},
+        {"baseline without its end marker", baseline, baseline.size() - 2, false},
+        {"progressive cut to 60 %", progressive, progressive.size() * 6 / 10, true},
+        {"progressive cut before its second scan", progressive, marker_at(progressive, 0xDA, 1), true},
+    };
+    const RgbImage whole = decode(baseline);
+    for (const auto& c : cases) {
+        ASSERT_LT(c.keep, c.bytes.size()) << c.what;
+        if (c.refused) {
+            EXPECT_EXIT(jpeg_read_memory(c.bytes.data(), c.keep, "data\\cut.jpg"), ::testing::ExitedWithCode(1),
+                        "JPEG error: \"data.cut\\.jpg\": premature end of data \\(file cut short\\)")
+                << c.what;
+        } else {
+            const RgbImage image = jpeg_read_memory(c.bytes.data(), c.keep, "data\\cut.jpg");
+            EXPECT_EQ(image.pixels, whole.pixels) << c.what;
+        }
+    }
+}
+
+// The size in a frame header, as (height, width) after the marker and its
+// length and precision bytes.
+std::vector<uint8_t> with_claimed_size(std::vector<uint8_t> bytes, uint16_t width, uint16_t height) {
+    const size_t sof = marker_at(bytes, 0xC0, 0);
+    bytes.at(sof + 5) = static_cast<uint8_t>(height >> 8);
+    bytes.at(sof + 6) = static_cast<uint8_t>(height);
+    bytes.at(sof + 7) = static_cast<uint8_t>(width >> 8);
+    bytes.at(sof + 8) = static_cast<uint8_t>(width);
+    return bytes;
+}
+
+// A size above the bound is refused from the header, before anything is
+// allocated for it; the bound itself is taken.
+TEST(JpegReadDeath, ImagesLargerThanTheBoundAreRefused) {
+    const std::vector<uint8_t> small = flat_jpeg(8, 8, {9, 9, 9});
+    const struct {
+        std::vector<uint8_t> bytes;
+        int32_t max_side;
+        const char* fault;  // nullptr: loads
+    } cases[] = {
+        {with_claimed_size(small, 20000, 20000), image_max_side, "image of 20000 x 20000 pixels"},
+        {with_claimed_size(small, 65500, 65500), image_max_side, "image of 65500 x 65500 pixels"},
+        {flat_jpeg(4097, 8, {1, 2, 3}), image_max_side, "image of 4097 x 8 pixels, larger than 4096 x 4096"},
+        {flat_jpeg(8, 4097, {1, 2, 3}), image_max_side, "image of 8 x 4097 pixels, larger than 4096 x 4096"},
+        {flat_jpeg(4096, 8, {1, 2, 3}), image_max_side, nullptr},
+        {flat_jpeg(8, 4096, {1, 2, 3}), image_max_side, nullptr},
+        {flat_jpeg(65, 8, {1, 2, 3}), 64, "image of 65 x 8 pixels, larger than 64 x 64"},
+        {flat_jpeg(64, 64, {1, 2, 3}), 64, nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.fault) {
+            EXPECT_EXIT(jpeg_read_memory(c.bytes.data(), c.bytes.size(), "data\\big.jpg", c.max_side),
+                        ::testing::ExitedWithCode(1), std::string("JPEG error: \"data.big\\.jpg\": ") + c.fault);
+        } else {
+            const RgbImage image = jpeg_read_memory(c.bytes.data(), c.bytes.size(), "data\\big.jpg", c.max_side);
+            EXPECT_LE(std::max(image.width, image.height), c.max_side);
+            EXPECT_EQ(image.pixels.size(), static_cast<size_t>(image.width) * image.height * 3);
+        }
+    }
 }
 
 TEST(JpegReadDeath, MissingFileIsTheInputOutputError) {

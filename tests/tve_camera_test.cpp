@@ -127,8 +127,36 @@ TEST(CameraPathSample, OutOfRangeParameterStaysWithinThePath) {
         const Fields got = sample(*path, t);
         for (float f : got) EXPECT_LT(std::fabs(f), 1e20f) << "t " << t;
     }
-    // Past the end the last segment (slots 8 to 10) is extended.
-    EXPECT_EQ(sample(*path, 1.5f), hermite_of_slots(*path, 8, 5.0f));
+}
+
+// Outside [-1/n, 1] the sample holds still at the nearer end; inside, the
+// first segment may still be extended backwards.
+TEST(CameraPathSample, ParameterIsClampedIntoThePath) {
+    auto path = distinct_path(10);  // n = 8 segments
+    const float seg = 0.125f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float t;
+        Fields want;
+    } cases[] = {
+        {1.0f, hermite_of_slots(*path, 8, 1.0f)},
+        {1.5f, hermite_of_slots(*path, 8, 1.0f)},
+        {inf, hermite_of_slots(*path, 8, 1.0f)},
+        {-0.0625f, hermite_of_slots(*path, 1, -0.5f)},
+        {-seg, hermite_of_slots(*path, 1, -1.0f)},
+        {-50.0f, hermite_of_slots(*path, 1, -1.0f)},
+        {-inf, hermite_of_slots(*path, 1, -1.0f)},
+        {nan, fields(path->cameras[1])},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sample(*path, c.t), c.want) << "t " << c.t;
+
+    // The end of the last segment is its end key, as t nears 1 from below.
+    const Fields end = sample(*path, 1.0f), near_end = sample(*path, std::nextafter(1.0f, 0.0f));
+    for (int f = 0; f < 10; ++f) {
+        EXPECT_EQ(end[f], fields(path->cameras[9])[f]) << f;
+        EXPECT_NEAR(near_end[f], end[f], 1e-3) << f;
+    }
 }
 
 TEST(CameraPathSample, CountAboveNinetyNineReadsOnlyTheArray) {

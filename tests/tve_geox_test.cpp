@@ -278,12 +278,33 @@ TEST(GeoxLoadList, LoadsEntriesWithTheirKeys) {
 TEST(GeoxLoadListDeath, MissingListOrMesh) {
     ScopedTempDir dir;
     ScopedChdir cd(dir.path());
-    write_text("data/geox.list", "gone.geox\n");
     TGeoxScene set;
     EXPECT_EXIT(geox_load_list(set, "Data\\", "nolist.list"), ::testing::ExitedWithCode(1),
                 "cannot open.*nolist\\.list");
-    EXPECT_EXIT(geox_load_list(set, "Data\\", "geox.list"), ::testing::ExitedWithCode(1),
-                "ERROR! Data\\\\gone\\.geox is not valid");
+
+    // A missing entry (a list cut in the middle of a name, say) is named with
+    // the list it came from; a binary mesh still shows its dialog first.
+    write_bytes("data/killkiller/killer.geox", geox_bytes(triangle_vertices, triangle_faces));
+    const struct {
+        const char* list;
+        const char* message;
+    } cases[] = {
+        {"gone.geox\n",
+         "ERROR! Data.killkiller.gone\\.geox is not valid.*\n"
+         "I/O error: cannot open \"Data.killkiller.gone\\.geox\" \\(data/killkiller/gone\\.geox\\): "
+         "no such mesh file, named by the mesh list \"Data.killkiller.geox\\.list\""},
+        {"killer.geox\r\nkil",
+         "I/O error: cannot open \"Data.killkiller.kil\".*named by the mesh list \"Data.killkiller.geox\\.list\""},
+        {"Gone.TextGeox\n",
+         "^I/O error: cannot open \"Data.killkiller.gone\\.textgeox\".*named by the mesh list "
+         "\"Data.killkiller.geox\\.list\""},
+    };
+    for (const auto& c : cases) {
+        write_text("data/killkiller/geox.list", c.list);
+        EXPECT_EXIT(geox_load_list(set, "Data\\killkiller\\", "geox.list"), ::testing::ExitedWithCode(1),
+                    c.message)
+            << c.list;
+    }
 }
 
 // File axes x, y, z; GL axes x, z, y.

@@ -4,8 +4,11 @@
 #include "engine/tve_textures.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -262,8 +265,135 @@ TEST(TextureLoadDeath, AlphaImageOfAnotherSizeIsRefused) {
     ScopedChdir chdir(dir.path());
     write_bytes(dir.file("c.bmp"), flat_bmp(8, 8, {1, 2, 3}));
     write_bytes(dir.file("a.bmp"), flat_bmp(8, 4, {1, 2, 3}));
-    EXPECT_EXIT(texture_load_alpha("c.bmp", "a.bmp", GL_LINEAR, GL_LINEAR), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT((gl_test_context(), texture_load_alpha("c.bmp", "a.bmp", GL_LINEAR, GL_LINEAR)),
+                ::testing::ExitedWithCode(1),
                 "alpha image \"a.bmp\" is 8x4 but colour image \"c.bmp\" is 8x8");
+}
+
+// A 0..255 ramp of 100 pixels widened to 128: the edge columns keep the
+// ramp's ends (GLU's own rescale wraps them round to 28 and 227), and inside
+// the edges the columns agree with GLU's rescale to within one step. The
+// colour and the alpha of a texture go the same way.
+TEST_F(TextureGl, WidenedRowsKeepTheirEdgesAndFollowGlusRescaleInside) {
+    auto ramp = [](int x) { return static_cast<uint8_t>(std::nearbyint(x * 255.0 / 99)); };
+    write_bytes(dir.file("ramp.bmp"), bmp32(100, 2, [&](int x, int) { return Colour{ramp(x), ramp(x), ramp(x)}; }));
+    write_bytes(dir.file("flat.bmp"), flat_bmp(100, 2, {7, 7, 7}));
+
+    std::vector<uint8_t> row(100);
+    for (int x = 0; x < 100; ++x) row[x] = ramp(x);
+    std::vector<uint8_t> glu_row(128);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gluScaleImage(GL_LUMINANCE, 100, 1, GL_UNSIGNED_BYTE, row.data(), 128, 1, GL_UNSIGNED_BYTE, glu_row.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    EXPECT_NEAR(glu_row[0], 28, 1) << "GLU wraps the left edge";
+    EXPECT_NEAR(glu_row[127], 227, 1) << "GLU wraps the right edge";
+
+    const struct {
+        const char* what;
+        uint32_t id;
+        GLenum format;
+        int channel;
+    } cases[] = {
+        {"colour", texture_load("ramp.bmp", GL_LINEAR, GL_LINEAR), GL_RGB, 0},
+        {"alpha", texture_load_alpha("flat.bmp", "ramp.bmp", GL_LINEAR, GL_LINEAR), GL_RGBA, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Level0 level = read_level0(c.id, c.format);
+        ASSERT_EQ(level.width, 128);
+        ASSERT_EQ(level.height, 2);
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_EQ(level.at(0, y)[c.channel], 0);
+            EXPECT_EQ(level.at(127, y)[c.channel], 255);
+            for (int x = 1; x < 127; ++x) {
+                EXPECT_NEAR(level.at(x, y)[c.channel], glu_row[x], 1) << x;
+                EXPECT_LE(level.at(x - 1, y)[c.channel], level.at(x, y)[c.channel]) << x;
+            }
+        }
+    }
+}
+
+// Narrowed rows average the columns each box covers, up to the last one.
+TEST_F(TextureGl, NarrowedRowsAverageTheirColumns) {
+    // 80 columns to 64: each output box covers 1.25 columns of 0, 40, ..., 160.
+    write_bytes(dir.file("bars.bmp"), bmp32(80, 1, [](int x, int) {
+        const uint8_t v = static_cast<uint8_t>(x % 5 * 40);
+        return Colour{v, v, v};
+    }));
+    const Level0 level = read_level0(texture_load("bars.bmp", GL_LINEAR, GL_LINEAR), GL_RGB);
+    ASSERT_EQ(level.width, 64);
+    const int want[] = {8, 56, 104, 152};  // the pattern repeats every four columns
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(level.at(x, 0)[0], want[x % 4]) << x;
+}
+
+// ---- Damaged images ----
+
+// The packed file's unpacked size, bytes 13 to 16.
+std::vector<uint8_t> with_unpacked_size(std::vector<uint8_t> packed, int32_t size) {
+    for (int i = 0; i < 4; ++i) packed.at(13 + i) = static_cast<uint8_t>(static_cast<uint32_t>(size) >> (8 * i));
+    return packed;
+}
+
+size_t frame_header_at(const std::vector<uint8_t>& jpeg) {
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) return i;
+    return jpeg.size();
+}
+
+// Each file is loaded after a whole image has filled the unpack buffer, so a
+// loader that read stale bytes would make a picture of them.
+TEST(TextureLoadDeath, DamagedImagesAreRefusedNamingTheFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<uint8_t> jpeg = encode_jpeg(64, 64, [](int x, int y) {
+        return Colour{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x ^ y)};
+    });
+    const std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + jpeg.size() * 6 / 10);
+    std::vector<uint8_t> huge = flat_jpeg(8, 8, {1, 2, 3});
+    const size_t sof = frame_header_at(huge);
+    for (size_t at : {sof + 5, sof + 7}) {
+        huge.at(at) = 20000 >> 8;
+        huge.at(at + 1) = 20000 & 0xFF;
+    }
+    const struct {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"zero.jpg.packed", with_unpacked_size(lzhuf_pack(jpeg), 0),
+         "packed data error: \"Data.zero\\.jpg\\.packed\": unpacked size 0, no image in it"},
+        {"minus.jpg.packed", with_unpacked_size(lzhuf_pack(jpeg), -7),
+         "packed data error: \"Data.minus\\.jpg\\.packed\": unpacked size -7, no image in it"},
+        {"cut.jpg.packed", lzhuf_pack(cut), "JPEG error: \"Data.cut\\.jpg\\.packed\": premature end of data"},
+        {"cut.jpg", cut, "JPEG error: \"Data.cut\\.jpg\": premature end of data"},
+        {"huge.jpg.packed", lzhuf_pack(huge),
+         "JPEG error: \"Data.huge\\.jpg\\.packed\": image of 20000 x 20000 pixels, larger than 4096 x 4096"},
+        {"huge.jpg", huge, "JPEG error: \"Data.huge\\.jpg\": image of 20000 x 20000 pixels"},
+        {"wide.bmp", flat_bmp(4097, 1, {1, 2, 3}),
+         "BMP error: \"Data.wide\\.bmp\": image of 4097 x 1 pixels, larger than 4096 x 4096"},
+    };
+    for (const auto& c : cases) {
+        ScopedTempDir dir;
+        ScopedChdir chdir(dir.path());
+        write_bytes(dir.file("Data/whole.jpg.packed"), lzhuf_pack(jpeg));
+        write_bytes(dir.file(std::string("Data/") + c.file), c.bytes);
+        const std::string path = std::string("Data\\") + c.file;
+        EXPECT_EXIT((gl_test_context(), texture_load("Data\\whole.jpg.packed", GL_LINEAR, GL_LINEAR),
+                     texture_load(path, GL_LINEAR, GL_LINEAR)),
+                    ::testing::ExitedWithCode(1), c.message)
+            << c.file;
+    }
+}
+
+// The GL's own bound holds where it is below the readers' one; the sides of
+// a texture the GL can take still load.
+TEST_F(TextureGl, ImagesUpToTheBoundLoad) {
+    const GLint gl_max = gl_integer(GL_MAX_TEXTURE_SIZE);
+    const int32_t side = std::min<int32_t>(gl_max, image_max_side);
+    write_bytes(dir.file("wide.bmp"), flat_bmp(side, 1, {1, 2, 3}));
+    const Level0 level = read_level0(texture_load("wide.bmp", GL_LINEAR, GL_LINEAR), GL_RGB);
+    EXPECT_EQ(level.width, side);
 }
 
 TEST_F(TextureGl, EmptyTextureIsBlackWithoutMipmaps) {
@@ -353,11 +483,21 @@ TEST_F(TextureGl, ListSectionsAreReadInNumberOrder) {
     EXPECT_EQ(texture_find(*table, "yard.zero"), table->ids[0]);
 }
 
-TEST_F(TextureGl, MissingListRegistersNothingAndSaysNothing) {
+// A missing list registers nothing and the load goes on; one line on
+// standard error says which list is missing, once per list.
+TEST_F(TextureGl, MissingListRegistersNothingAndWarnsOncePerList) {
+    write_bytes(dir.file("Data/img.jpg"), flat_jpeg(8, 8, {50, 60, 70}));
+    write_text(dir.file("Data/textures.ini"), "[texture0]\nname=here\nfilename=img.jpg\n");
     testing::internal::CaptureStderr();
     texture_load_ini(*table, "yard.", "Data\\yard\\textures.ini", "Data\\yard\\");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(table->count, 0);
+    texture_load_ini(*table, "dno.", "Data\\dno\\textures.ini", "Data\\dno\\");
+    texture_load_ini(*table, "yard.", "Data\\yard\\textures.ini", "Data\\yard\\");
+    texture_load_ini(*table, "", "Data\\textures.ini", "Data\\");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: texture list \"Data\\yard\\textures.ini\" is missing: its textures are not loaded\n"
+              "warning: texture list \"Data\\dno\\textures.ini\" is missing: its textures are not loaded\n");
+    ASSERT_EQ(table->count, 1);
+    EXPECT_EQ(table->names[0], "here");
 }
 
 TEST_F(TextureGl, FilterValuesPickTheFilters) {

@@ -64,6 +64,12 @@ void camera_path_sample(TCamera& camera, const TCameraPath& path, float t) {
     }
     const int32_t n = path.count - 2;
     const float seg = static_cast<float>(ext(1) / n);
+    // Past the end of the path the camera holds still at the end, and before
+    // its start (beyond the one segment the first may be extended backwards)
+    // at that point: far outside its segment the cubic runs away. A NaN
+    // starts the path.
+    if (std::isnan(t)) t = 0;
+    t = std::clamp(t, -seg, 1.0f);
     // The segment index stays within the slots the path holds (and within the
     // array for counts above 99); t outside [0, 1) extends the first or last segment.
     const int32_t last = std::min(n, camera_path_slots - 3);

@@ -54,6 +54,13 @@ int32_t count_entries(const std::string& path) {
     return count;
 }
 
+// A cut or mistyped entry is reported with the list that named it; a binary
+// mesh shows its dialog first, as geox_load does.
+[[noreturn]] void missing_entry(const std::string& list_path, const std::string& path, bool text) {
+    if (!text) message_dialog("ERROR! " + path + " is not valid");
+    io_error("cannot open", path, "no such mesh file, named by the mesh list \"" + list_path + "\"");
+}
+
 void reset_mesh(TGeoxData& mesh, int32_t vertex_count, int32_t face_count) {
     mesh.vertexCount = vertex_count;
     mesh.faceCount = face_count;
@@ -98,10 +105,13 @@ void geox_load_list(TGeoxScene& set, const std::string& folder, const std::strin
         std::string line;
         if (!next_entry(list, line)) io_error("cannot read", list_path, "Unexpected end of file");
         line = lower_case(line);
-        if (line.find(".textgeox") != std::string::npos)
-            geox_load_text(set.meshes[k], folder + line);
+        const std::string path = folder + line;
+        const bool text = line.find(".textgeox") != std::string::npos;
+        if (!file_exists(path)) missing_entry(list_path, path, text);
+        if (text)
+            geox_load_text(set.meshes[k], path);
         else
-            geox_load(set.meshes[k], folder + line);
+            geox_load(set.meshes[k], path);
         const std::string key = geox_filter_name(line);
         set.filteredNames[k] = key.substr(0, key_letters);
         log_write(set.filteredNames[k] + " of " + geox_filter_name(line) + " from " + line);

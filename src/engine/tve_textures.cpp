@@ -5,6 +5,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
 #include <vector>
 
 #include "packed/tamvelpack.h"
@@ -16,18 +20,35 @@
 
 namespace {
 
+// The missing texture lists already reported.
+std::set<std::string> texture_lists_warned;
+
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The largest side an image may have: what the GL takes, and at most the
+// readers' own bound.
+int32_t image_side_limit() {
+    GLint gl_max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_max);
+    return std::min<int32_t>(gl_max, image_max_side);
+}
 
 // The whole path decides the reader, folders included.
 RgbImage image_read(const std::string& path) {
-    if (contains(path, ".bmp")) return bmp_read(path);
+    const int32_t max_side = image_side_limit();
+    if (contains(path, ".bmp")) return bmp_read(path, max_side);
     if (contains(path, ".packed")) {
         packed_load(path);
-        // The decoder stops at the end marker, so stale bytes behind the
-        // unpacked image do not matter.
-        return jpeg_read_memory(packed_buffer.data(), packed_buffer.size(), path);
+        // An empty unpack would leave the previous image in the buffer, and
+        // the decoder sees only this file's bytes, so that an image cut short
+        // is not completed from stale ones.
+        const int32_t size = packed_unpacked_size();
+        if (size <= 0)
+            fatal_error("packed data error: \"" + path + "\": unpacked size " + std::to_string(size) +
+                        ", no image in it");
+        return jpeg_read_memory(packed_buffer.data(), static_cast<size_t>(size), path, max_side);
     }
-    return jpeg_read_file(path);
+    return jpeg_read_file(path, max_side);
 }
 
 // Prepared forms next to an image win: the bitmap first, then the packed
@@ -68,20 +89,56 @@ int32_t glu_power_of_two(int32_t size) {
     return power;
 }
 
+// One source column's share of an output column.
+struct ColumnWeight {
+    int32_t column;
+    double weight;
+};
+
+// Rescales the width of every row with the box filter of GLU's rescale (an
+// output column averages the source columns its box covers), except that a
+// box reaching past an edge repeats the edge column: GLU wraps it round to
+// the other side, which darkens or lightens the edge columns of an enlarged
+// image. Inside the edges the two agree to within one step.
+std::vector<uint8_t> rescale_width(const uint8_t* pixels, int32_t width, int32_t height, size_t channels,
+                                   int32_t new_width) {
+    const double step = double(width) / new_width;
+    const double half = width > new_width ? step / 2 : 0.5;
+    std::vector<std::vector<ColumnWeight>> boxes(static_cast<size_t>(new_width));
+    for (int32_t j = 0; j < new_width; ++j) {
+        const double centre = step * (j + 0.5), low = centre - half, high = centre + half;
+        for (double x = std::floor(low); x < high; ++x) {
+            const double weight = std::min(high, x + 1) - std::max(low, x);
+            const int32_t column = std::clamp(static_cast<int32_t>(x), 0, width - 1);
+            if (weight > 0) boxes[static_cast<size_t>(j)].push_back({column, weight});
+        }
+    }
+    std::vector<uint8_t> out(static_cast<size_t>(new_width) * static_cast<size_t>(height) * channels);
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        const uint8_t* row = pixels + y * static_cast<size_t>(width) * channels;
+        uint8_t* out_row = out.data() + y * static_cast<size_t>(new_width) * channels;
+        for (size_t j = 0; j < boxes.size(); ++j)
+            for (size_t k = 0; k < channels; ++k) {
+                double sum = 0, area = 0;
+                for (const ColumnWeight& w : boxes[j]) {
+                    sum += w.weight * row[static_cast<size_t>(w.column) * channels + k];
+                    area += w.weight;
+                }
+                out_row[j * channels + k] = static_cast<uint8_t>(std::nearbyint(sum / area));
+            }
+    }
+    return out;
+}
+
 // Rows are handed over without gaps, whatever the width. Mesa's
 // gluBuild2DMipmaps leaves the last row black when it rescales the width
-// alone, so such images are rescaled first by gluScaleImage, whose pixels
-// agree with it to within one step but keep every row.
+// alone, so such images get their width rescaled here first.
 void build_mipmaps(GLint components, GLenum format, size_t channels, int32_t width, int32_t height,
                    const uint8_t* pixels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const int32_t fit_width = glu_power_of_two(width);
     if (fit_width != width && glu_power_of_two(height) == height) {
-        std::vector<uint8_t> scaled(static_cast<size_t>(fit_width) * static_cast<size_t>(height) * channels);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gluScaleImage(format, width, height, GL_UNSIGNED_BYTE, pixels, fit_width, height, GL_UNSIGNED_BYTE,
-                      scaled.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        const std::vector<uint8_t> scaled = rescale_width(pixels, width, height, channels, fit_width);
         gluBuild2DMipmaps(GL_TEXTURE_2D, components, fit_width, height, format, GL_UNSIGNED_BYTE,
                           scaled.data());
     } else {
@@ -161,6 +218,11 @@ uint32_t texture_create_empty(int32_t width, int32_t height) {
 
 void texture_load_ini(TTextureTable& table, const std::string& prefix, const std::string& list_path,
                       const std::string& folder) {
+    // A missing list registers nothing and the show plays on without its
+    // textures; the user is told why, once per list.
+    if (!file_exists(list_path) && texture_lists_warned.insert(list_path).second)
+        std::fprintf(stderr, "warning: texture list \"%s\" is missing: its textures are not loaded\n",
+                     list_path.c_str());
     IniFile list(list_path);
     for (int n = 0; n <= 999; ++n) {
         const std::string section = "texture" + std::to_string(n);

@@ -91,3 +91,5 @@ void packed_load(const std::string& path) {
     lzh_decode();
     packed_file.reset();
 }
+
+int32_t packed_unpacked_size() { return lzh_text_size; }

@@ -12,3 +12,6 @@ inline constexpr int32_t packed_buffer_size = 8000000;
 extern std::array<uint8_t, packed_buffer_size> packed_buffer;
 
 void packed_load(const std::string& path);
+// The unpacked size in the header of the last packed_load's file; 0 or less
+// when that unpack wrote nothing.
+int32_t packed_unpacked_size();

@@ -57,7 +57,7 @@ void check_masks(const BmpBytes& bmp) {
 
 }  // namespace
 
-RgbImage bmp_read(const std::string& path) {
+RgbImage bmp_read(const std::string& path, int32_t max_side) {
     BmpBytes bmp{path, read_file(path)};
     bmp.need(0, file_header_size + info_header_size, "header");
     if (bmp.data[0] != 'B' || bmp.data[1] != 'M') bmp.refuse("not a BMP file");
@@ -88,6 +88,9 @@ RgbImage bmp_read(const std::string& path) {
     // Compared by division: rows * row_bytes may not fit 64 bits.
     bmp.need(pixel_offset, 0, "pixel data");
     if (rows > (bmp.data.size() - pixel_offset) / row_bytes) bmp.truncated("pixel data");
+    if (uint64_t(width) > uint64_t(max_side) || rows > uint64_t(max_side))
+        bmp.refuse("image of " + std::to_string(width) + " x " + std::to_string(rows) + " pixels, larger than " +
+                   std::to_string(max_side) + " x " + std::to_string(max_side));
 
     RgbImage image;
     image.width = width;

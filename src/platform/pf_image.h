@@ -13,11 +13,18 @@ struct RgbImage {
     std::vector<uint8_t> pixels;  // width * height * 3 bytes
 };
 
+// No image may be wider or taller than this; the texture loader lowers the
+// bound to what the GL can take. A larger size in a header is refused before
+// anything is allocated for it.
+inline constexpr int32_t image_max_side = 4096;
+
 // A BMP of 32 bits per pixel (blue, green, red, ignored). Any other file ends
 // the program with an error naming the path and the fault.
-RgbImage bmp_read(const std::string& path);
+RgbImage bmp_read(const std::string& path, int32_t max_side = image_max_side);
 
 // A JPEG file, or a JPEG stream in memory (name is used in error messages).
-// A stream libjpeg cannot decode ends the program with an error naming it.
-RgbImage jpeg_read_file(const std::string& path);
-RgbImage jpeg_read_memory(const uint8_t* data, size_t size, const std::string& name);
+// A stream libjpeg cannot decode, or whose data ends before the image does,
+// ends the program with an error naming it.
+RgbImage jpeg_read_file(const std::string& path, int32_t max_side = image_max_side);
+RgbImage jpeg_read_memory(const uint8_t* data, size_t size, const std::string& name,
+                          int32_t max_side = image_max_side);

@@ -60,6 +60,8 @@ int32_t parse_integer(const std::string& text) {
 IniFile::IniFile(const std::string& path) {
     if (!file_exists(path)) return;
     std::string text = read_whole_file(path);
+    // Editors that save UTF-8 may put a byte-order mark before the first section.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     Section* current = nullptr;
     size_t pos = 0;
     while (pos < text.size()) {

@@ -84,6 +84,14 @@ void compute_waterleaf_centers() {
     }
 }
 
+// The scenes draw some meshes of a set by their place in its list; a list
+// without them is refused here rather than read past in the first frame.
+void require_meshes(const TGeoxScene& set, const std::string& folder, int32_t needed, const char* what) {
+    if (set.count < needed)
+        fatal_error("Mesh list \"" + folder + "geox.list\" holds " + std::to_string(set.count) +
+                    " meshes, at least " + std::to_string(needed) + " needed: " + what);
+}
+
 // A folder's mesh list first, then its texture list, both from the folder.
 void load_set_with_textures(TGeoxScene& set, const std::string& folder, const std::string& prefix) {
     geox_load_list(set, folder, "geox.list");
@@ -117,9 +125,12 @@ void globaldata_load() {
     geox_load(mesh_plane, "Data\\plane.geox");
     geox_load(mesh_sphere, "Data\\sphere.geox");
     geox_load_list(meshset_seasonwindow, "Data\\seasonwindow\\", "geox.list");
+    require_meshes(meshset_seasonwindow, "Data\\seasonwindow\\", 1, "mesh 0 is the season scene's window frame");
     geox_load(mesh_seasoncut, "Data\\seasoncut\\cut.geox");
     geox_load_list(meshset_waterleafs, waterleafs_folder, "geox.list");
     geox_load_list(meshset_waterleafs_live, waterleafs_folder, "geox.list");
+    for (const TGeoxScene* set : {&meshset_waterleafs, &meshset_waterleafs_live})
+        require_meshes(*set, waterleafs_folder, 1, "mesh 0 is the water surface");
     compute_waterleaf_centers();
     load_set_with_textures(meshset_killself, "Data\\killself\\", "killself.");
     load_set_with_textures(meshset_yard, "Data\\yard\\", "yard.");
@@ -132,6 +143,7 @@ void globaldata_load() {
     load_set_with_textures(meshset_killkiller, "Data\\killkiller\\", "killme.");
     load_set_with_textures(meshset_killdead, "Data\\killdead\\", "killdead.");
     load_set_with_textures(meshset_giorl, "Data\\giorl\\", "giorl.");
+    require_meshes(meshset_giorl, "Data\\giorl\\", 2, "meshes 0 and 1 are the giorl scene's swing and girl");
     geox_load(mesh_dead, "data\\dead.geox");
     geox_load(mesh_sign, "data\\sign.geox");
     load_set_with_textures(meshset_burn, "Data\\burn\\", "burn.");

@@ -7,7 +7,7 @@
 #include <jpeglib.h>
 
 std::vector<uint8_t> encode_jpeg(int width, int height, const std::function<TestColour(int, int)>& pixel,
-                                 bool greyscale) {
+                                 bool greyscale, bool progressive) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -21,6 +21,7 @@ std::vector<uint8_t> encode_jpeg(int width, int height, const std::function<Test
     cinfo.in_color_space = greyscale ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 100, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(static_cast<size_t>(width) * static_cast<size_t>(cinfo.input_components));
     for (int y = 0; y < height; ++y) {
