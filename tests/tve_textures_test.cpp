@@ -317,14 +317,16 @@ TEST_F(TextureGl, WidenedRowsKeepTheirEdgesAndFollowGlusRescaleInside) {
 
 // Narrowed rows average the columns each box covers, up to the last one.
 TEST_F(TextureGl, NarrowedRowsAverageTheirColumns) {
-    // 80 columns to 64: each output box covers 1.25 columns of 0, 40, ..., 160.
-    write_bytes(dir.file("bars.bmp"), bmp32(80, 1, [](int x, int) {
-        const uint8_t v = static_cast<uint8_t>(x % 5 * 40);
+    // 80 columns to 64: each output box covers 1.25 columns of a pattern of
+    // five, so the four averages 0.6, 41.8, 160.6 and 240.2 repeat.
+    const uint8_t pattern[] = {0, 3, 100, 201, 250};
+    write_bytes(dir.file("bars.bmp"), bmp32(80, 1, [&](int x, int) {
+        const uint8_t v = pattern[x % 5];
         return Colour{v, v, v};
     }));
     const Level0 level = read_level0(texture_load("bars.bmp", GL_LINEAR, GL_LINEAR), GL_RGB);
     ASSERT_EQ(level.width, 64);
-    const int want[] = {8, 56, 104, 152};  // the pattern repeats every four columns
+    const int want[] = {1, 42, 161, 240};
     for (int x = 0; x < 64; ++x) EXPECT_EQ(level.at(x, 0)[0], want[x % 4]) << x;
 }
 
