@@ -13,4 +13,6 @@ cmake --build build -j"$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTMVL_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs")
+# Leaks are checked too: the programs of this build carry the suppressions of
+# the system libraries' leaks, so only our own fail.
+(cd build-sanitize && ctest --output-on-failure -j"$jobs")

@@ -40,10 +40,6 @@
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
-// Mesa keeps the display lists of the real loads in memory the leak checker
-// does not scan; they live as long as the context, which is never released.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
-
 namespace {
 
 // What the recording sub-scenes saw, in order: "draw 2 at 3125", "load 0".
