@@ -64,14 +64,13 @@ void camera_path_sample(TCamera& camera, const TCameraPath& path, float t) {
     }
     const int32_t n = path.count - 2;
     const float seg = static_cast<float>(ext(1) / n);
-    // Past the end of the path the camera holds still at the end, and before
-    // its start (beyond the one segment the first may be extended backwards)
-    // at that point: far outside its segment the cubic runs away. A NaN
-    // starts the path.
+    // Far outside its segment the cubic runs away, so t is held within the
+    // path: past 1 the camera stays at the end key, and the first segment is
+    // extended backwards by at most its own length. A NaN gives the start.
     if (std::isnan(t)) t = 0;
     t = std::clamp(t, -seg, 1.0f);
     // The segment index stays within the slots the path holds (and within the
-    // array for counts above 99); t outside [0, 1) extends the first or last segment.
+    // array for counts above 99).
     const int32_t last = std::min(n, camera_path_slots - 3);
     ext k = std::trunc(ext(n) * t);
     if (!(k >= 0)) k = 0;
