@@ -496,8 +496,8 @@ TEST_F(TextureGl, MissingListRegistersNothingAndWarnsOncePerList) {
     texture_load_ini(*table, "yard.", "Data\\yard\\textures.ini", "Data\\yard\\");
     texture_load_ini(*table, "", "Data\\textures.ini", "Data\\");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "warning: texture list \"Data\\yard\\textures.ini\" is missing: its textures are not loaded\n"
-              "warning: texture list \"Data\\dno\\textures.ini\" is missing: its textures are not loaded\n");
+              "Texture warning: texture list \"Data\\yard\\textures.ini\" is missing; its textures are not loaded\n"
+              "Texture warning: texture list \"Data\\dno\\textures.ini\" is missing; its textures are not loaded\n");
     ASSERT_EQ(table->count, 1);
     EXPECT_EQ(table->names[0], "here");
 }

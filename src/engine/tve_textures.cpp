@@ -221,7 +221,7 @@ void texture_load_ini(TTextureTable& table, const std::string& prefix, const std
     // A missing list registers nothing and the show plays on without its
     // textures; the user is told why, once per list.
     if (!file_exists(list_path) && texture_lists_warned.insert(list_path).second)
-        std::fprintf(stderr, "warning: texture list \"%s\" is missing: its textures are not loaded\n",
+        std::fprintf(stderr, "Texture warning: texture list \"%s\" is missing; its textures are not loaded\n",
                      list_path.c_str());
     IniFile list(list_path);
     for (int n = 0; n <= 999; ++n) {
