@@ -227,10 +227,10 @@ TEST(SharedMediaFaults, SetsLackingTheMeshesDrawnByPositionAreRefusedNamingTheLi
         size_t entries;
         const char* message;
     } cases[] = {
-        {"seasonwindow", 0, "Mesh list \"Data.seasonwindow.geox.list\" holds 0 meshes, at least 1 needed"},
-        {"waterleafs", 0, "Mesh list \"Data.waterleafs.geox.list\" holds 0 meshes, at least 1 needed"},
-        {"giorl", 1, "Mesh list \"Data.giorl.geox.list\" holds 1 meshes, at least 2 needed"},
-        {"giorl", 0, "Mesh list \"Data.giorl.geox.list\" holds 0 meshes"},
+        {"seasonwindow", 0, "Mesh list \"Data.seasonwindow.geox.list\" is too short: it lists 0 of the 1 needed"},
+        {"waterleafs", 0, "Mesh list \"Data.waterleafs.geox.list\" is too short: it lists 0 of the 1 needed"},
+        {"giorl", 1, "Mesh list \"Data.giorl.geox.list\" is too short: it lists 1 of the 2 needed"},
+        {"giorl", 0, "Mesh list \"Data.giorl.geox.list\" is too short: it lists 0"},
     };
     for (const auto& c : cases) {
         SampleCopy copy;

@@ -88,8 +88,8 @@ void compute_waterleaf_centers() {
 // without them is refused here rather than read past in the first frame.
 void require_meshes(const TGeoxScene& set, const std::string& folder, int32_t needed, const char* what) {
     if (set.count < needed)
-        fatal_error("Mesh list \"" + folder + "geox.list\" holds " + std::to_string(set.count) +
-                    " meshes, at least " + std::to_string(needed) + " needed: " + what);
+        fatal_error("Mesh list \"" + folder + "geox.list\" is too short: it lists " + std::to_string(set.count) +
+                    " of the " + std::to_string(needed) + " needed (" + what + ")");
 }
 
 // A folder's mesh list first, then its texture list, both from the folder.
