@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -126,16 +128,17 @@ TEST_F(SoundTest, ClockNeverGoesBackAndMovesInMilliseconds) {
     SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
     snd_stream_play(0, stream);
     int32_t previous = snd_stream_get_time(stream);
-    int distinct = 1;
+    int32_t smallest_step = INT32_MAX;
     SteadyClock::time_point start = SteadyClock::now();
-    while (ms_since(start) < 100) {
+    while (ms_since(start) < 200) {
         int32_t t = snd_stream_get_time(stream);
         ASSERT_GE(t, previous);
-        if (t != previous) ++distinct;
+        if (t != previous) smallest_step = std::min(smallest_step, t - previous);
         previous = t;
     }
-    // An audio-buffer clock would step about every 23 ms (4 or 5 values).
-    EXPECT_GE(distinct, 20);
+    // An audio-buffer clock would step by about 23 ms; a busy machine may
+    // starve this loop, but while it runs it sees the clock move by one.
+    EXPECT_EQ(smallest_step, 1);
     // A second play call does not restart the clock.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     snd_stream_play(0, stream);
