@@ -10,9 +10,13 @@
 #include <cstring>
 
 void fatal_error(const std::string& message) {
+#ifdef TMVL_CATCHABLE_FATAL
+    throw FatalError(message);
+#else
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
     std::exit(1);
+#endif
 }
 
 void io_error(const std::string& operation, const std::string& path, const std::string& reason) {

@@ -5,10 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 // Prints one line to standard error and ends the process with exit code 1.
+// In the fuzz build (TMVL_CATCHABLE_FATAL) it throws FatalError with that line
+// instead, so that a fuzz target can tell a clean refusal from a crash; the
+// show itself never catches it.
 [[noreturn]] void fatal_error(const std::string& message);
+
+#ifdef TMVL_CATCHABLE_FATAL
+struct FatalError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+#endif
 
 // The runtime's input/output error: names the operation, the path as the
 // program wrote it, the path it reached and the system's reason, e.g.

@@ -63,6 +63,13 @@ void jpeg_note(j_common_ptr cinfo, int msg_level) {
                      library_message(cinfo).c_str());
 }
 
+// libjpeg's memory goes back also when the fatal error unwinds through the
+// decoder, as it does in the fuzz build, where that error throws.
+struct DecompressGuard {
+    jpeg_decompress_struct& cinfo;
+    ~DecompressGuard() { jpeg_destroy_decompress(&cinfo); }
+};
+
 }  // namespace
 
 RgbImage jpeg_read_memory(const uint8_t* data, size_t size, const std::string& name, int32_t max_side) {
@@ -73,6 +80,7 @@ RgbImage jpeg_read_memory(const uint8_t* data, size_t size, const std::string& n
     err.error_exit = jpeg_fail;
     err.emit_message = jpeg_note;
     jpeg_create_decompress(&cinfo);
+    DecompressGuard guard{cinfo};
     cinfo.client_data = &stream;
 
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
@@ -96,7 +104,6 @@ RgbImage jpeg_read_memory(const uint8_t* data, size_t size, const std::string& n
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
     return image;
 }
 

@@ -1,0 +1,9 @@
+// Fuzz target: the binary ".geox" mesh loader.
+#include "fuzz_mesh_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzz_write("input.geox", data, size);
+    TGeoxData mesh;
+    if (fuzz_load(path, [&] { geox_load(mesh, path); })) fuzz_check_mesh(mesh, path);
+    return 0;
+}
