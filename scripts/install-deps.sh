@@ -8,6 +8,7 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core googletest libgtest-dev
   xvfb xauth xdotool x11-utils libx11-dev
+  clang libclang-rt-dev
 )
 
 missing=()

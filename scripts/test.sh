@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything twice, normally and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test in both builds.
+# UndefinedBehaviorSanitizer, and runs every test in both builds; then builds
+# the fuzz targets, replays their regression corpus and fuzzes each for 20 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,3 +17,5 @@ cmake --build build-sanitize -j"$jobs"
 # Leaks are checked too: the programs of this build carry the suppressions of
 # the system libraries' leaks, so only our own fail.
 (cd build-sanitize && ctest --output-on-failure -j"$jobs")
+
+bash tests/fuzz/run.sh 20
