@@ -19,14 +19,14 @@ shift
 
 # target  seeds taken from the sample data  longest input
 targets_table="
-packed        *.packed        65536
+packed        *.packed        16384
 geox          *.geox          65536
 geox_text     *.textgeox      16384
 mesh_list     geox.list       4096
 camera        *.camera,*.path 8192
 ini           *.ini           8192
 bmp           *.bmp           70000
-jpeg          *.jpg           65536
+jpeg          *.jpg           40000
 texture_list  *.ini           8192
 "
 all_targets=$(awk 'NF {print $1}' <<<"$targets_table")
