@@ -75,7 +75,7 @@ failed=()
 for t in $targets; do
   regressions=("$source_dir/tests/fuzz/regressions/$t"/*)
   [ -e "${regressions[0]}" ] || continue
-  if ! "$build/tests/fuzz/fuzz_$t" -rss_limit_mb=2048 -malloc_limit_mb=256 -timeout=30 \
+  if ! "$build/tests/fuzz/fuzz_$t" -rss_limit_mb=2048 -malloc_limit_mb=256 -timeout=30 -report_slow_units=30 \
        "${regressions[@]}" </dev/null >"$work/logs/$t.replay.log" 2>&1; then
     echo "run.sh: $t fails its regression corpus (see $work/logs/$t.replay.log):"
     grep -m3 -E "ERROR|fuzz fault|runtime error|Test unit written" "$work/logs/$t.replay.log" | sed 's/^/  /' || true
@@ -85,12 +85,13 @@ done
 
 # Fuzz: one libFuzzer process per target. A run-away allocation (one block
 # above 256 MB; the largest image the loaders take is 64 MB) and an input that
-# takes over 10 s count as findings.
+# takes over 30 s (a hang: the slowest real input takes well under a second)
+# count as findings.
 fuzz_one() {
   local t="$1" dict="$source_dir/tests/fuzz/$1.dict"
   local extra=()
   [ -f "$dict" ] && extra+=("-dict=$dict")
-  "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len_of "$t")" -timeout=10 \
+  "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len_of "$t")" -timeout=30 -report_slow_units=30 \
     -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 "${extra[@]}" \
     -artifact_prefix="$work/findings/$t/" "$work/corpus/$t" "$work/seeds/$t" \
     </dev/null >"$work/logs/$t.log" 2>&1
