@@ -19,7 +19,13 @@
 #include <jpeglib.h>
 #include <vorbis/vorbisfile.h>
 
+#include "engine/tve_globals.h"
 #include "packed/tamvelpack.h"
+#include "runtime/demo_main.h"
+#include "runtime/demo_start.h"
+#include "runtime/mediadata.h"
+#include "scenes/scene_meadow.h"
+#include "show_random.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -439,4 +445,43 @@ TEST(SampleData, GeneratorWritesTheSameBytesEveryRun) {
     std::vector<std::string> files = files_under(again);
     ASSERT_EQ(files, files_under(data_dir));
     for (const std::string& f : files) EXPECT_TRUE(bytes_of(again + "/" + f) == bytes_of(at(f))) << f;
+}
+
+// The generator lays its camera paths out clear of the meadows that the scenes
+// build from the show's one random sequence, so its copy of that sequence must
+// follow the start-up's: the seed at every loader screen between the loads,
+// and the tufts and trees a meadow builds from the seed the copy names.
+std::vector<uint32_t> seeds_at_screens;
+void note_seed() { seeds_at_screens.push_back(random_seed); }
+
+TEST(SampleData, GeneratorFollowsTheShowsRandomSequence) {
+    ScopedChdir in(fs::path(data_dir).parent_path().string());
+    demo_modules_init();
+    device_context = gl_test_context().dc;
+    demo_loader_screen_hook = note_seed;
+    demo_start();
+    demo_loader_screen_hook = nullptr;
+
+    // A screen after the loader's textures, one after the shared media, one after each load.
+    ASSERT_EQ(seeds_at_screens.size(), 2 + slot_draws().size());
+    EXPECT_EQ(seeds_at_screens[0], show_seed);
+    for (size_t i = 0; i < slot_draws().size(); ++i)
+        EXPECT_EQ(seeds_at_screens[1 + i], seed_before_slot(slot_draws()[i].slot)) << "slot " << slot_draws()[i].slot;
+    ShowRandom after(seed_before_slot(slot_draws().back().slot));
+    after.skip(slot_draws().back().draws);
+    EXPECT_EQ(seeds_at_screens.back(), after.seed());
+
+    for (int32_t slot : {5, 7, 13}) {
+        SCOPED_TRACE("meadow of slot " + std::to_string(slot));
+        const bool trees = slot != 13;
+        const MeadowLayout copy = meadow_layout(seed_before_slot(slot), trees);
+        random_seed = seed_before_slot(slot);
+        TMeadow built;
+        scene_meadow_build_tufts(built);
+        if (trees) scene_meadow_build_trees(built);
+        for (size_t i = 0; i < copy.tufts.size(); ++i)
+            ASSERT_EQ((std::array<float, 3>{copy.tufts[i].x, copy.tufts[i].y, copy.tufts[i].z}), built.meadow_tufts[i]) << i;
+        for (size_t i = 0; i < copy.trees.size() && trees; ++i)
+            EXPECT_EQ((std::array<float, 3>{copy.trees[i].x, copy.trees[i].y, copy.trees[i].z}), built.meadow_trees[i]) << i;
+    }
 }
