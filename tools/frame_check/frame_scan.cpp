@@ -165,32 +165,34 @@ double relative_luminance(const uint8_t* rgb) {
 }
 
 double caption_contrast(const FramePixels& with, const FramePixels& without, int row0, int row1) {
-    // Brighter by this much (in 8-bit luma) than the frame without it; the
+    // Changed by this much (in 8-bit luma) from the frame without it; the
     // film grain of two renders differs by far less.
     constexpr int lift = 40;
-    struct Lit {
-        int diff;
+    struct Changed {
+        int by;
         double luminance;
     };
-    std::vector<Lit> lit;
-    int x0 = with.width, x1 = -1, y0 = row1, y1 = row0 - 1;
+    std::vector<Changed> changed;
+    int x0 = with.width, x1 = -1, y0 = row1, y1 = row0 - 1, lighter = 0;
     for (int row = row0; row < row1; ++row)
         for (int x = 0; x < with.width; ++x) {
             const size_t at = (size_t(with.height - 1 - row) * with.width + x) * 3;
-            const int diff = luma8(&with.rgb[at]) - luma8(&without.rgb[at]);
-            if (diff < lift) continue;
-            lit.push_back({diff, relative_luminance(&with.rgb[at])});
+            const int by = luma8(&with.rgb[at]) - luma8(&without.rgb[at]);
+            if (std::abs(by) < lift) continue;
+            changed.push_back({std::abs(by), relative_luminance(&with.rgb[at])});
+            lighter += by > 0 ? 1 : -1;
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, row), y1 = std::max(y1, row);
         }
-    if (lit.empty()) return 0;
-    std::sort(lit.begin(), lit.end(), [](const Lit& a, const Lit& b) { return a.diff > b.diff; });
+    if (changed.empty()) return 0;
+    std::sort(changed.begin(), changed.end(), [](const Changed& a, const Changed& b) { return a.by > b.by; });
     std::vector<double> core;
-    for (size_t k = 0; k < (lit.size() + 1) / 2; ++k) core.push_back(lit[k].luminance);
+    for (size_t k = 0; k < (changed.size() + 1) / 2; ++k) core.push_back(changed[k].luminance);
     std::vector<double> behind;
     for (int row = std::max(0, y0 - 4); row <= std::min(with.height - 1, y1 + 4); ++row)
         for (int x = std::max(0, x0 - 4); x <= std::min(with.width - 1, x1 + 4); ++x)
             behind.push_back(relative_luminance(&without.rgb[(size_t(without.height - 1 - row) * without.width + x) * 3]));
-    return (quantile(core, 0.5) + 0.05) / (quantile(behind, 0.9) + 0.05);
+    const double text = quantile(core, 0.5), back = quantile(behind, lighter > 0 ? 0.9 : 0.1);
+    return (std::max(text, back) + 0.05) / (std::min(text, back) + 0.05);
 }
 
 std::string describe(const BandStats& s) {

@@ -74,10 +74,11 @@ std::vector<FrameFault> find_faults(std::vector<SweptFrame> frames);
 double relative_luminance(const uint8_t* rgb);
 
 // Contrast of a caption: `with` and `without` are the same frame drawn with
-// and without the caption; rows are top-down screen rows [row0, row1).
-// The caption's pixels are those it brightens; its colour is the median over
-// their brighter half, the background the 90th percentile of what lies behind
-// the caption's box. 0 when the caption brightens nothing there.
+// and without the caption; rows are top-down screen rows [row0, row1). The
+// caption's pixels are those it changes; its colour is the median over the
+// half it changes most, the background the worst of what lies behind the
+// caption's box (its 90th percentile of luminance behind a light caption,
+// its 10th behind a dark one). 0 when the caption changes nothing there.
 double caption_contrast(const FramePixels& with, const FramePixels& without, int row0, int row1);
 
 std::string describe(const BandStats& s);
