@@ -14,6 +14,7 @@
 
 #include "clearance.h"
 #include "mesh.h"
+#include "meshes_sets.h"
 #include "scene_places.h"
 
 namespace {
@@ -84,7 +85,9 @@ void write_path(const DataFolder& data, const std::string& name, int records, fl
     data.write(name, b);
 }
 
-float body_height(float p) { return falling_body_height(p); }
+// What the killfall camera looks at: the body while it falls (it lies at
+// body_rest in its set), then the middle of the burst round it.
+Vec3 fall_target(float p) { return {0, std::max(falling_body_height(p) + 5 * body_rest, 0.0f) + 30, 0}; }
 
 // What a scene's camera flies past and the room it keeps from all of it.
 Clearance clear_of(float least, std::initializer_list<std::vector<Solid>> parts) {
@@ -137,10 +140,11 @@ void yard_paths(const DataFolder& d) {
 }
 
 void kill_paths(const DataFolder& d) {
-    // Both groups in view: the killers at (-176, -31), the dead at (-100, 300).
+    // Both groups in view: the killers at (-176, -31), the dead at (-100, 300)
+    // laid out on the bier's top at 240, seen from above it.
     write_path(d, "killme1.camera", 50, 0.95f, [](float t) {
         float e = ease(t);
-        return Camera{60, lerp({330, 270, 600}, {80, 210, 680}, e), {-140, 40, 130}};
+        return Camera{60, lerp({360, 560, 640}, {110, 500, 720}, e), {-140, 90, 140}};
     }, clear_of(60, {yard_solids(), killer_group(), dead_group()}));
     // The figure and the whole arc of the falling leaves, which start at
     // (-47, 258, 195) and drift towards +x while they drop to -32.
@@ -153,17 +157,26 @@ void kill_paths(const DataFolder& d) {
         return Camera{60, lerp({260, 20, 820}, {160, 40, 700}, e), {140, 150, 100}};
     }, clear_of(40, {yard_solids(), killself_figure()}));
     // The killfall halves play their paths up to 0.65 and 0.95 at 1.3 and 1.9
-    // times the folded progress; the target follows the falling body down.
-    // First half: from high up beside the fall, down over the burst.
+    // times the folded progress, so the body lands at an eighth of both. The
+    // leaves burst out to 1800 and up to 600 round it and hide it from afar
+    // and from above: once it lies, the camera is down by it, under the arcs.
+    // First half: dropping with the body, looking down past it at the yard,
+    // then low round it, off the tower.
     write_path(d, "killfall1.camera", 99, 0.65f, [](float t) {
-        float p = t * 0.65f / 1.3f;
-        return Camera{60, lerp({250, 2300, 400}, {1100, 1400, 1300}, ease(t)), {0, std::max(body_height(p) + 60, 20.0f), 0}};
+        const float p = t * 0.65f / 1.3f;
+        const Vec3 body = fall_target(p);
+        if (p <= 0.0625f) return Camera{60, body + lerp({450, 450, 600}, {290, 80, 230}, ease(p / 0.0625f)), body};
+        const float s = (p - 0.0625f) / (0.5f - 0.0625f);
+        return orbit(body, {0, 0, 0}, 370, 330, 80, 110, 51.6f, 120, s);
     }, clear_of_fall(100, 1.3f));
-    // Second half: low on the ground, beyond the reach of the leaves (1800),
-    // with a long lens.
+    // Second half: from the other side, down to the ground before it, the
+    // tower behind it.
     write_path(d, "killfall2.camera", 99, 0.95f, [](float t) {
-        float p = t * 0.95f / 1.9f;
-        return Camera{38, lerp({1500, 60, -1500}, {1700, 160, -1200}, ease(t)), {0, std::max(body_height(p) + 60, 120.0f), 0}};
+        const float p = t * 0.95f / 1.9f;
+        const Vec3 body = fall_target(p);
+        if (p <= 0.0625f) return Camera{60, body + lerp({-450, 450, 600}, {-300, 55, 260}, ease(p / 0.0625f)), body};
+        const float s = ease((p - 0.0625f) / (0.5f - 0.0625f));
+        return Camera{60, lerp({-300, 55, 260}, {-230, 45, 240}, s), body};
     }, clear_of_fall(100, 1.9f));
     write_path(d, "killthroat.camera", 50, 0.88f, [](float t) {
         float e = ease(t);

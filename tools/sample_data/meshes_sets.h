@@ -23,5 +23,8 @@ std::vector<ListEntry> stair_meshes();
 std::vector<ListEntry> baken_meshes();
 std::vector<ListEntry> killself_meshes();
 std::vector<ListEntry> killkiller_meshes();
+// The body set's bier is this tall: the fall puts the set 300 down at scale
+// 5, so the body lands on the yard; killme stands the bier on the yard.
+inline constexpr float body_rest = 60;
 std::vector<ListEntry> killdead_meshes();
 std::vector<ListEntry> giorl_meshes();  // swing, girl, tree, ground

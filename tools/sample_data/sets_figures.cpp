@@ -84,18 +84,23 @@ void write_killkiller(const DataFolder& data) {
 }  // namespace
 
 // A body lying on its back, arms spread, centred on the origin, with a pool
-// of blood beside its head.
+// of blood beside its head, on a bier whose top is at body_rest: the fall
+// sinks the legs into the yard and lands the body on it, killme stands the
+// bier on the yard with the body laid out on top.
 std::vector<ListEntry> killdead_meshes() {
     Pose pose;
     pose.spread_left = pose.spread_right = 50;
     pose.arm_left = pose.arm_right = 0;
     Figure f = person(45, pose);
-    Transform lay = rotation({1, 0, 0}, -90).then(translate({0, 4, 22}));
+    Transform lay = rotation({1, 0, 0}, -90).then(translate({0, 4 + body_rest, 22}));
     Mesh body = f.clothes;
     body.append(f.skin);
     body.transform(lay);
-    Mesh blood = ellipsoid({9, 0.3f, -24}, {9, 0.2f, 7}, 16);
-    return {{"dead.geox", body}, {"blood.geox", blood}};
+    Mesh blood = ellipsoid({9, 0.3f + body_rest, -24}, {9, 0.2f, 7}, 16);
+    Mesh bier = box({-15, body_rest - 3, -27}, {15, body_rest, 27}, {0, 0, 1, 2});
+    for (float x : {-12.0f, 12.0f})
+        for (float z : {-24.0f, 24.0f}) bier.append(tube({x, 0, z}, {x, body_rest - 3, z}, 1.2f, 1.2f, 8, {0, 0, 0.2f, 1}));
+    return {{"dead.geox", body}, {"blood.geox", blood}, {"bier.geox", bier}};
 }
 
 namespace {
@@ -103,7 +108,8 @@ namespace {
 void write_killdead(const DataFolder& data) {
     write_mesh_set(data, "killdead/", killdead_meshes());
     std::vector<TextureSpec> textures{coat_texture("dead", {0.7f, 0.72f, 0.78f}, {0.5f, 0.52f, 0.6f}, 309),
-                                      plain_texture("blood", noisy({0.45f, 0.02f, 0.02f}, {0.25f, 0.0f, 0.0f}, 8, 311))};
+                                      plain_texture("blood", noisy({0.45f, 0.02f, 0.02f}, {0.25f, 0.0f, 0.0f}, 8, 311)),
+                                      plain_texture("bier", planks({0.22f, 0.14f, 0.08f}, 5, 319))};
     textures[1].form = ImageForm::packed;
     write_texture_list(data, "killdead/", "textures.ini", textures);
 }
