@@ -100,7 +100,10 @@ Clearance clear_of(float least, std::initializer_list<std::vector<Solid>> parts)
 // The killfall paths at t are played at folded progress t / rate.
 Clearance clear_of_fall(float least, float rate) {
     Clearance c = clear_of(least, {yard_solids()});
-    c.moving = [rate](float t) { return falling_body(t / rate); };
+    c.moving = [rate](float t, std::vector<Solid>& moving) {
+        moving = falling_body(t / rate);
+        add_burst_leaves(t / rate, moving);
+    };
     return c;
 }
 
@@ -158,25 +161,25 @@ void kill_paths(const DataFolder& d) {
     }, clear_of(40, {yard_solids(), killself_figure()}));
     // The killfall halves play their paths up to 0.65 and 0.95 at 1.3 and 1.9
     // times the folded progress, so the body lands at an eighth of both. The
-    // leaves burst out to 1800 and up to 600 round it and hide it from afar
-    // and from above: once it lies, the camera is down by it, under the arcs.
+    // leaves then burst out to 1800 and up to 610 round it: the camera keeps
+    // above them or beyond them.
     // First half: dropping with the body, looking down past it at the yard,
-    // then low round it, off the tower.
+    // then circling above the burst, off the tower.
     write_path(d, "killfall1.camera", 99, 0.65f, [](float t) {
         const float p = t * 0.65f / 1.3f;
         const Vec3 body = fall_target(p);
-        if (p <= 0.0625f) return Camera{60, body + lerp({450, 450, 600}, {290, 80, 230}, ease(p / 0.0625f)), body};
+        if (p <= 0.0625f) return Camera{60, body + lerp({450, 450, 600}, {280, 780, 360}, ease(p / 0.0625f)), body};
         const float s = (p - 0.0625f) / (0.5f - 0.0625f);
-        return orbit(body, {0, 0, 0}, 370, 330, 80, 110, 51.6f, 120, s);
+        return orbit(body, {0, 0, 0}, 456, 420, 780, 820, 37.9f, 110, s);
     }, clear_of_fall(100, 1.3f));
-    // Second half: from the other side, down to the ground before it, the
-    // tower behind it.
+    // Second half: from the other side, dropping with it lower down, then
+    // drawing back above the burst with the tower beyond the body.
     write_path(d, "killfall2.camera", 99, 0.95f, [](float t) {
         const float p = t * 0.95f / 1.9f;
         const Vec3 body = fall_target(p);
-        if (p <= 0.0625f) return Camera{60, body + lerp({-450, 450, 600}, {-300, 55, 260}, ease(p / 0.0625f)), body};
-        const float s = ease((p - 0.0625f) / (0.5f - 0.0625f));
-        return Camera{60, lerp({-300, 55, 260}, {-230, 45, 240}, s), body};
+        if (p <= 0.0625f) return Camera{60, body + lerp({-500, 300, 650}, {-300, 760, 330}, ease(p / 0.0625f)), body};
+        const float s = (p - 0.0625f) / (0.5f - 0.0625f);
+        return orbit(body, {0, 0, 0}, 446, 480, 760, 720, -42.3f, -10, s);
     }, clear_of_fall(100, 1.9f));
     write_path(d, "killthroat.camera", 50, 0.88f, [](float t) {
         float e = ease(t);

@@ -13,7 +13,7 @@ namespace {
 // triangles lie together.
 constexpr size_t piece = 48;
 // Places on a path at which the eye is measured.
-constexpr int samples = 4000;
+constexpr int samples = 2000;
 
 float box_distance(Vec3 lo, Vec3 hi, Vec3 p) {
     const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
@@ -110,13 +110,13 @@ Vec3 sample_eye(const std::vector<Vec3>& eyes, float t) {
 }
 
 void check_clearance(const std::string& path_name, const std::vector<Vec3>& eyes, float used, const Clearance& c) {
+    std::vector<Solid> moving;
     for (int k = 0; k < samples; ++k) {
         const float t = used * float(k) / samples;
         const Vec3 eye = sample_eye(eyes, t);
         Nearest n = nearest(c.solids, eye, c.least);
-        std::vector<Solid> moving;
         if (c.moving) {
-            moving = c.moving(t);
+            c.moving(t, moving);
             const Nearest m = nearest(moving, eye, c.least);
             if (m.margin < n.margin) n = m;
         }

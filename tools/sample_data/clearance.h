@@ -42,12 +42,13 @@ Nearest nearest(const std::vector<Solid>& solids, Vec3 p, float least);
 // slot after the last record read as zero.
 Vec3 sample_eye(const std::vector<Vec3>& record_eyes, float t);
 
-// What one path must keep clear of, and by how much. `moving` adds what moves
-// with the scene's progress, given the place t on the path.
+// What one path must keep clear of, and by how much. `moving` puts what moves
+// with the scene's progress at the place t on the path into its list (kept
+// from call to call, so that thousands of leaves cost no allocation).
 struct Clearance {
     std::vector<Solid> solids;
     float least = 0;
-    std::function<std::vector<Solid>(float t)> moving;
+    std::function<void(float t, std::vector<Solid>& moving)> moving;
 };
 
 // Throws when the eye of the path, played from 0 up to `used`, comes nearer

@@ -72,8 +72,23 @@ std::vector<Solid> subself_figure() {
 float falling_body_height(float p) { return p <= 0.0625f ? (1 - p / 0.0625f) * 4000 - 300 : -300; }
 
 std::vector<Solid> falling_body(float p) {
-    return set_solids("falling body", killdead_meshes(),
+    static const std::vector<ListEntry> body = killdead_meshes();
+    return set_solids("falling body", body,
                       calls({translate({0, falling_body_height(p), 0}), turn_y(260 * p), scale_by(5)}));
+}
+
+void add_burst_leaves(float p, std::vector<Solid>& out) {
+    static const std::vector<BurstLeaf> leaves = killfall_burst();
+    const float q = p - 0.0625f;
+    if (q < 0) return;
+    // A leaf is 50 by 60 where it flies: a ball of 40 holds it, however it tumbles.
+    const size_t first = out.size();
+    out.resize(first + leaves.size(), ball_solid("burst leaf", {}, 40));
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        Solid& s = out[first + i];
+        s.centre = burst_leaf_at(leaves[i], q);
+        s.lo = s.centre - Vec3{40, 40, 40}, s.hi = s.centre + Vec3{40, 40, 40};
+    }
 }
 
 Solid light_ball(Vec3 centre, float scale) { return ball_solid("light ball", centre, ball_core * scale); }

@@ -17,8 +17,10 @@ std::vector<Solid> killer_group();
 std::vector<Solid> dead_group();
 std::vector<Solid> killself_figure();  // turned about, as the killself scene stands it
 std::vector<Solid> subself_figure();
-// The body of the killfall scene at its folded progress p: falling, then lying turned.
+// The body of the killfall scene at its folded progress p: falling, then
+// lying turned; with the leaves bursting round it once it has landed.
 std::vector<Solid> falling_body(float p);
+void add_burst_leaves(float p, std::vector<Solid>& out);
 float falling_body_height(float p);
 
 // The light balls' cores: a ball of N planes adds its planes' bright middles,

@@ -1,6 +1,8 @@
 // The show's random sequence and the draws of its loads, slot by slot.
 #include "show_random.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +26,9 @@ constexpr int64_t sphere_draws = 501 + ball_draws(10) + 5 * 1501 * 7;
 constexpr int64_t water_draws = 3020;  // both water scenes draw and drop as many
 constexpr int64_t baken_fountain_draws = 2501 * 4;
 constexpr int64_t atom_table_draws = 1000 * 3 + 3501 * 3 + 24;
+// The kill container loads killme, killself, then killfall.
+constexpr int64_t killme_draws = 5 * 301 * 7;
+constexpr int64_t killself_draws = 5 * 501 * 4 + 5 * 501 * 3;
 
 }  // namespace
 
@@ -38,7 +43,7 @@ const std::vector<SlotDraws>& slot_draws() {
         {8, 2 * sphere_draws},           // subself, sphere, subbaken, sphere again
         {9, baken_fountain_draws + meadow_draws},
         {10, 0},                         // sign
-        {11, 5 * 301 * 7 + 5 * 501 * 4 + 5 * 501 * 3 + 5 * 701 * 7 + 6501 * 4},  // killme, killself, killfall, killthroat
+        {11, killme_draws + killself_draws + 5 * 701 * 7 + 6501 * 4},  // killme, killself, killfall, killthroat
         {12, atom_table_draws + meadow_draws},
         {13, 4501 * 3 * 2},              // greet's tufts and grass
         {15, 11001 * 3},                 // giorl's leaves
@@ -80,6 +85,34 @@ MeadowLayout meadow_layout(uint32_t seed, bool with_trees) {
         m.tuft_turn[i] = float(r.next() * 360);
     }
     return m;
+}
+
+std::vector<BurstLeaf> killfall_burst() {
+    ShowRandom r(seed_before_slot(11));
+    r.skip(killme_draws + killself_draws);
+    std::vector<BurstLeaf> leaves;
+    for (int kind = 1; kind <= 5; ++kind)
+        for (int j = 0; j <= 700; ++j) {
+            BurstLeaf l;
+            l.angle = float(360.0L * r.next());
+            const long double lift = 600.0L * r.next();
+            l.lift = float(lift * r.next());
+            l.distance = float(1800.0L * r.next());
+            l.life = float(r.next() + 0.1L);
+            r.skip(2);  // tumble and turn
+            l.sin_angle = std::sin(l.angle * 3.14159265358979323846 / 180);
+            l.cos_angle = std::cos(l.angle * 3.14159265358979323846 / 180);
+            leaves.push_back(l);
+        }
+    return leaves;
+}
+
+Vec3 burst_leaf_at(const BurstLeaf& leaf, float q) {
+    constexpr double pi = 3.14159265358979323846;
+    const double s = std::sqrt(std::min(1.0, double(q) / leaf.life));
+    const double up = std::sin(pi * s) * leaf.lift + 10, out = leaf.distance * s;
+    // Turned about y by the angle: (0, up, out) goes to (out sin a, up, out cos a).
+    return {float(out * leaf.sin_angle), float(up), float(out * leaf.cos_angle)};
 }
 
 MeadowLayout season_meadow() { return meadow_layout(seed_before_slot(5), true); }

@@ -47,6 +47,17 @@ struct MeadowLayout {
 // grass list's height and turn draws.
 MeadowLayout meadow_layout(uint32_t seed, bool with_trees);
 
+// The leaves the killfall scene bursts out of the landing place: per leaf
+// the direction (degrees), the arc's height, the reach and the span of
+// progress over which it flies.
+struct BurstLeaf {
+    float angle, lift, distance, life;
+    double sin_angle, cos_angle;
+};
+std::vector<BurstLeaf> killfall_burst();
+// Where a burst leaf is at q after the landing (GL axes).
+Vec3 burst_leaf_at(const BurstLeaf& leaf, float q);
+
 // The meadows of the scenes that fly a camera over one.
 MeadowLayout season_meadow();
 MeadowLayout grass_meadow();
