@@ -108,14 +108,17 @@ std::optional<TSubsceneCut> cut_at(const tve_genericscene& scene, int32_t t) {
 }
 
 // Which way a scene fades by its own brightness or white-out, and the share
-// of the picture it keeps at progress p, as the scenes set them.
+// of the picture it keeps at progress p, as the scenes set them. A white-out
+// that keeps a leaves a veil of 1 - a, which the end-of-frame glow adds once
+// more: about 2a - 1 of the picture is left.
 struct Designed {
     Fade fade;
     float kept;
 };
 Designed designed_fade(int32_t slot, int32_t sub, float p) {
     const double s = std::sin(M_PI * p);
-    const double white_in = p < 0.5f ? std::sqrt(std::sqrt(s)) : 1;
+    auto through_veil = [](double a) { return std::max(0.0, 2 * a - 1); };
+    const double white_in = through_veil(p < 0.5f ? std::sqrt(std::sqrt(s)) : 1);
     switch (slot) {
         case 0: return {Fade::black, float(0.6 * s)};
         case 1: return {Fade::black, sphere_brightness(sphere_clock(p))};
@@ -124,7 +127,7 @@ Designed designed_fade(int32_t slot, int32_t sub, float p) {
         case 8: return sub == 1 || sub == 3 ? Designed{Fade::black, sphere_brightness(sphere_clock(p))} : Designed{Fade::none, 1};
         case 9: return {Fade::black, float(0.71 * s)};
         case 10: return {Fade::black, float(std::cos(M_PI * p / 2))};
-        case 12: return {Fade::white, float(0.5 * std::sqrt(s))};
+        case 12: return {Fade::white, float(0.5 * through_veil(std::sqrt(s)))};
         case 13: return {Fade::white, float(white_in * (1 - p))};  // and its sky darkens to black
         case 15: return {Fade::black, float(0.99 * std::sqrt(s))};
         case 16: return {Fade::white, float(white_in)};
