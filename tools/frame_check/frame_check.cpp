@@ -41,7 +41,7 @@ constexpr int32_t grid = 50;     // ms between checked frames
 constexpr int32_t run_length = 8;  // frames in one sampled run
 constexpr int32_t greet_slot = 13;
 constexpr double least_contrast = 3;
-constexpr double room = 3.5;  // what a black sky must give for a frame to count
+constexpr double room = 3.6;  // what a black sky must give for a frame to count
 
 struct Options {
     std::string data_dir;
