@@ -19,7 +19,18 @@
 #include <jpeglib.h>
 #include <vorbis/vorbisfile.h>
 
+#include "clearance.h"
+#include "engine/tve_camera.h"
+#include "engine/tve_globals.h"
 #include "packed/tamvelpack.h"
+#include "runtime/demo_main.h"
+#include "runtime/demo_start.h"
+#include "runtime/mediadata.h"
+#include "scenes/scene_killfall.h"
+#include "scenes/scene_killme.h"
+#include "scenes/scene_killself.h"
+#include "scenes/scene_meadow.h"
+#include "show_random.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -439,4 +450,124 @@ TEST(SampleData, GeneratorWritesTheSameBytesEveryRun) {
     std::vector<std::string> files = files_under(again);
     ASSERT_EQ(files, files_under(data_dir));
     for (const std::string& f : files) EXPECT_TRUE(bytes_of(again + "/" + f) == bytes_of(at(f))) << f;
+}
+
+// The generator lays its camera paths out clear of the meadows that the scenes
+// build from the show's one random sequence, so its copy of that sequence must
+// follow the start-up's: the seed at every loader screen between the loads,
+// and the tufts and trees a meadow builds from the seed the copy names.
+std::vector<uint32_t> seeds_at_screens;
+void note_seed() { seeds_at_screens.push_back(random_seed); }
+
+TEST(SampleData, GeneratorFollowsTheShowsRandomSequence) {
+    ScopedChdir in(fs::path(data_dir).parent_path().string());
+    demo_modules_init();
+    device_context = gl_test_context().dc;
+    demo_loader_screen_hook = note_seed;
+    demo_start();
+    demo_loader_screen_hook = nullptr;
+
+    // A screen after the loader's textures, one after the shared media, one after each load.
+    ASSERT_EQ(seeds_at_screens.size(), 2 + slot_draws().size());
+    EXPECT_EQ(seeds_at_screens[0], show_seed);
+    for (size_t i = 0; i < slot_draws().size(); ++i)
+        EXPECT_EQ(seeds_at_screens[1 + i], seed_before_slot(slot_draws()[i].slot)) << "slot " << slot_draws()[i].slot;
+    ShowRandom after(seed_before_slot(slot_draws().back().slot));
+    after.skip(slot_draws().back().draws);
+    EXPECT_EQ(seeds_at_screens.back(), after.seed());
+
+    for (int32_t slot : {5, 7, 13}) {
+        SCOPED_TRACE("meadow of slot " + std::to_string(slot));
+        const bool trees = slot != 13;
+        const MeadowLayout copy = meadow_layout(seed_before_slot(slot), trees);
+        random_seed = seed_before_slot(slot);
+        TMeadow built;
+        scene_meadow_build_tufts(built);
+        if (trees) scene_meadow_build_trees(built);
+        for (size_t i = 0; i < copy.tufts.size(); ++i)
+            ASSERT_EQ((std::array<float, 3>{copy.tufts[i].x, copy.tufts[i].y, copy.tufts[i].z}), built.meadow_tufts[i]) << i;
+        for (size_t i = 0; i < copy.trees.size() && trees; ++i)
+            EXPECT_EQ((std::array<float, 3>{copy.trees[i].x, copy.trees[i].y, copy.trees[i].z}), built.meadow_trees[i]) << i;
+    }
+
+    // The killfall leaves the copy lays out start where the kill container's
+    // first two sub-scenes leave the sequence, and take killfall's whole load.
+    random_seed = seed_before_slot(11);
+    tscene_killme().load();
+    tscene_killself().load();
+    ShowRandom burst_start(seed_before_slot(11));
+    burst_start.skip(5 * 301 * 7 + 5 * 501 * 7);
+    EXPECT_EQ(random_seed, burst_start.seed());
+    tscene_killfall().load();
+    burst_start.skip(int64_t(killfall_burst().size()) * 7);
+    EXPECT_EQ(random_seed, burst_start.seed());
+}
+
+// The generator checks each path as the show will play it, so its sampler
+// must give the eye the show's sampler gives, the last segment (which reads
+// the never-loaded slot after the records) included.
+TEST(SampleData, GeneratorSamplesEveryPathAsTheShowDoes) {
+    for (const char* name : camera_files) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> b = bytes_of(at(name));
+        std::vector<Vec3> eyes;
+        for (size_t k = 0; k < b.size() / 40; ++k) eyes.push_back({f32_at(b, 40 * k + 4), f32_at(b, 40 * k + 8), f32_at(b, 40 * k + 12)});
+        TCameraPath path{};
+        camera_path_load(path, at(name));
+        for (int i = 0; i < 1000; ++i) {
+            const float t = i / 1000.0f;
+            TCamera shown;
+            camera_path_sample(shown, path, t);
+            const Vec3 e = sample_eye(eyes, t);
+            const float scale = 1e-4f * (1 + std::fabs(shown.position.x) + std::fabs(shown.position.y) + std::fabs(shown.position.z));
+            ASSERT_NEAR(e.x, shown.position.x, scale) << "t " << t;
+            ASSERT_NEAR(e.y, shown.position.y, scale) << "t " << t;
+            ASSERT_NEAR(e.z, shown.position.z, scale) << "t " << t;
+        }
+    }
+}
+
+// A box of side 2 about the origin and a ball: the distance to the nearest
+// triangle or sphere, and a path through them refused by name.
+TEST(SampleData, PathCheckMeasuresToTheNearestSolidAndRefusesTooNear) {
+    std::vector<Solid> solids;
+    add_solid(solids, "box", box({-1, -1, -1}, {1, 1, 1}), translate({10, 0, 0}));
+    solids.push_back(ball_solid("ball", {0, 0, 20}, 5, 1));
+    struct Case {
+        Vec3 p;
+        float distance;
+        const char* solid;
+    };
+    const Case cases[] = {
+        {{10, 0, 4}, 3, "box"},              // before a face
+        {{13, 3, 0}, std::sqrt(8.0f), "box"},  // off an edge
+        {{10, 0, 0.5f}, 0.5f, "box"},        // inside: to the nearest face
+        {{0, 0, 12}, 3, "ball"},
+    };
+    for (const Case& c : cases) {
+        const Nearest n = nearest(solids, c.p, 0);
+        EXPECT_NEAR(n.distance, c.distance, 1e-4) << c.solid;
+        ASSERT_NE(n.solid, nullptr);
+        EXPECT_EQ(n.solid->name, c.solid);
+    }
+    // The ball asks for 1 only: a path's least distance of 2 holds for the box.
+    EXPECT_NEAR(nearest(solids, {0, 0, 12}, 2).margin, 2, 1e-4);
+
+    // Records 1 to 5 along x at y = 0.5 cross the box; at y = 4 they keep 3 from it.
+    auto line = [](float y) {
+        std::vector<Vec3> eyes;
+        for (int k = 0; k < 6; ++k) eyes.push_back({float(k == 0 ? 0 : 4 * (k - 1)), y, 0});
+        return eyes;
+    };
+    Clearance clear;
+    clear.solids = solids;
+    clear.least = 2;
+    EXPECT_NO_THROW(check_clearance("high.camera", line(4), 0.7f, clear));
+    try {
+        check_clearance("low.camera", line(0.5f), 0.7f, clear);
+        ADD_FAILURE() << "a path through the box was let through";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("low.camera"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("box"), std::string::npos) << e.what();
+    }
 }

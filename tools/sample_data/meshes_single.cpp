@@ -7,17 +7,15 @@
 #include "rng.h"
 #include "shapes.h"
 
-namespace {
-
 // Drawn under many scales (ground x64, yard sky x850, light balls, decals):
 // 20 units wide, texture once across.
-Mesh plane() { return ground_grid(-10, -10, 10, 10, 0, 4, 4); }
+Mesh plane_mesh() { return ground_grid(-10, -10, 10, 10, 0, 4, 4); }
 
 // Radius 10: x50 it is the meadow's sky dome, x0.85 the glyph sphere.
-Mesh sphere() { return ellipsoid({0, 0, 0}, {10, 10, 10}, 32); }
+Mesh sphere_mesh() { return ellipsoid({0, 0, 0}, {10, 10, 10}, 32); }
 
 // Three crossed quads 5 wide and 5 tall, standing on y = 0.
-Mesh grass() {
+Mesh grass_mesh() {
     Mesh m;
     for (float yaw : {0.0f, 60.0f, 120.0f}) m.append(billboard({0, 0, 0}, 5, 5, yaw));
     return m;
@@ -26,7 +24,7 @@ Mesh grass() {
 // The meadow moves the tree down 14 before its scale, so its foot at y = -10
 // lands on the ground at -24; bark from the left half of the texture, the
 // crown from the right half.
-Mesh tree() {
+Mesh tree_mesh() {
     UvRect bark{0, 0, 0.5f, 1}, crown{0.5f, 0, 0.5f, 1};
     Mesh m = tube({0, -10, 0}, {0, 30, 0}, 2.2f, 1.1f, 10, bark);
     m.append(tube({0, 14, 0}, {9, 28, 3}, 0.9f, 0.4f, 6, bark));
@@ -38,7 +36,7 @@ Mesh tree() {
 
 // The window frame, shown at half size on the ground: 140 x 220 outside,
 // bars 14 thick, in the plane z = 0 so the camera crosses it through the pane.
-Mesh season_frame() {
+Mesh season_frame_mesh() {
     Mesh m;
     m.append(box({-70, 0, -6}, {-56, 220, 6}));
     m.append(box({56, 0, -6}, {70, 220, 6}));
@@ -48,7 +46,7 @@ Mesh season_frame() {
 }
 
 // The pane fills the opening; drawn at 0.51 it reaches just into the bars.
-Mesh season_pane() {
+Mesh season_pane_mesh() {
     return surface(1, 1, [](float s, float t) { return Vec3{-56 + 112 * s, 206 - 192 * t, 0}; });
 }
 
@@ -56,7 +54,7 @@ Mesh season_pane() {
 // height 180 up, on two posts. The scene moves it by (0, -400, 4995), so the
 // mesh is built 400 up and 4995 back. Seen from -z, screen right is -x, so u
 // runs from +x to -x to keep the word readable.
-Mesh sign() {
+Mesh sign_mesh() {
     Mesh m = surface(4, 2, [](float s, float t) { return Vec3{300 - 600 * s, 480 - 300 * t, 600}; });
     UvRect stripe{0.1f, 0.15f, 0.02f, 0.01f};
     for (float x : {-250.0f, 250.0f}) m.append(tube({x, 0, 610}, {x, 190, 610}, 10, 10, 8, stripe));
@@ -66,7 +64,7 @@ Mesh sign() {
 
 // The greeting's figure, drawn at 0.2 after a move of -72: its feet at -48
 // stand on the meadow ground at -24.
-Mesh dead() {
+Mesh dead_mesh() {
     Pose pose;
     pose.head_tilt = 20;
     pose.arm_left = pose.arm_right = 4;
@@ -77,16 +75,14 @@ Mesh dead() {
     return m;
 }
 
-}  // namespace
-
 void write_single_meshes(const DataFolder& data) {
     write_mesh(data, "leafsmall.geox", flat_leaf(1, 1.2f, 0.08f));
-    write_mesh(data, "plane.geox", plane());
-    write_mesh(data, "sphere.geox", sphere());
-    write_mesh(data, "grass.geox", grass());
-    write_mesh(data, "tree/tree.geox", tree());
-    write_mesh_set(data, "seasonwindow/", {{"frame.geox", season_frame()}});
-    write_mesh(data, "seasoncut/cut.geox", season_pane());
-    write_mesh(data, "sign.geox", sign());
-    write_mesh(data, "dead.geox", dead());
+    write_mesh(data, "plane.geox", plane_mesh());
+    write_mesh(data, "sphere.geox", sphere_mesh());
+    write_mesh(data, "grass.geox", grass_mesh());
+    write_mesh(data, "tree/tree.geox", tree_mesh());
+    write_mesh_set(data, "seasonwindow/", {{"frame.geox", season_frame_mesh()}});
+    write_mesh(data, "seasoncut/cut.geox", season_pane_mesh());
+    write_mesh(data, "sign.geox", sign_mesh());
+    write_mesh(data, "dead.geox", dead_mesh());
 }

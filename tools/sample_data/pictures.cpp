@@ -102,7 +102,7 @@ Image film_grain(Image& alpha) {
     return img;
 }
 
-Image sky(bool bw) {
+Image sky() {
     Image img(512, 256);
     paint(img, [](float u, float v) {
         Color zenith{0.18f, 0.35f, 0.75f}, horizon{0.78f, 0.85f, 0.95f}, below{0.55f, 0.62f, 0.55f};
@@ -110,7 +110,32 @@ Image sky(bool bw) {
         float cloud = smoothstep(0.55f, 0.8f, fractal_noise(u, v * 0.5f, 8, 5, 5)) * (v < 0.5f ? 1 - v : 0.4f);
         return mix(c, {1, 1, 1}, cloud * 0.9f);
     });
-    return bw ? to_grey(img) : img;
+    return img;
+}
+
+// The black-and-white sky is dark along the horizon, where the greetings
+// write white over it, and lighter higher up, where the figure's head and the
+// tall blades stand against it. v = 0.5 is the horizon.
+//
+// The season's flight looks at it too, past its black caption, over the
+// longitudes (u) 0.6 to 0.74 and from v 0.42 down to 0.52; the greetings
+// reach those longitudes only once the greeting sky has darkened, and low:
+// the greeting of the eighth sixteenth at v 0.483 and below, and the later
+// ones ever lower and darker. So there the sky is pale above v 0.477, and
+// below it no lighter than those greetings allow.
+Image dark_sky() {
+    Image img(512, 256);
+    paint(img, [](float u, float v) {
+        const float elevation = 90 - 180 * v;  // degrees
+        const float band = elevation <= 0 ? 0.03f : 0.04f + 0.23f * smoothstep(2, 14, elevation) - 0.07f * smoothstep(30, 90, elevation);
+        const float across = smoothstep(0.56f, 0.6f, u) * (1 - smoothstep(0.74f, 0.78f, u));
+        const float low_limit = 0.07f + 0.3f * (1 - smoothstep(0.6f, 0.7f, u));  // what the later greetings allow
+        const float behind = v < 0.477f ? 0.78f : v < 0.483f ? 0.78f + (low_limit - 0.78f) * smoothstep(0.477f, 0.483f, v) : low_limit;
+        const float c = band + (std::max(band, behind) - band) * across;
+        const float cloud = smoothstep(0.5f, 0.8f, fractal_noise(u, v * 0.5f, 8, 5, 5)) * smoothstep(4, 20, elevation);
+        return grey(c + 0.08f * cloud);
+    });
+    return img;
 }
 
 Image flat_sky() {

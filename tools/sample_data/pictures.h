@@ -16,7 +16,8 @@ Image vignette(Image& alpha);
 Image film_grain(Image& alpha);
 
 // The meadow and the skies.
-Image sky(bool bw);
+Image sky();
+Image dark_sky();  // the black-and-white meadows' sky
 Image flat_sky();
 Image meadow_ground(bool bw);
 Image grass_tuft(bool bw, Image& alpha);

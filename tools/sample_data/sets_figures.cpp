@@ -21,22 +21,32 @@ TextureSpec coat_texture(const std::string& name, Color a, Color b, uint32_t see
 
 TextureSpec skin_texture() { return plain_texture("skin", noisy({0.85f, 0.68f, 0.58f}, {0.75f, 0.56f, 0.48f}, 4, 301)); }
 
+}  // namespace
+
 // The standing figure, head bowed, 46 tall (184 in the yard).
-void write_killself(const DataFolder& data) {
+std::vector<ListEntry> killself_meshes() {
     Pose pose;
     pose.head_tilt = 25;
     pose.arm_left = pose.arm_right = 3;
     Figure f = person(46, pose);
     f.clothes.transform(translate({0, feet, 0}));
     f.skin.transform(translate({0, feet, 0}));
-    write_mesh_set(data, "killself/", {{"coat.geox", f.clothes}, {"skin.geox", f.skin}});
+    return {{"coat.geox", f.clothes}, {"skin.geox", f.skin}};
+}
+
+namespace {
+
+void write_killself(const DataFolder& data) {
+    write_mesh_set(data, "killself/", killself_meshes());
     write_texture_list(data, "killself/", "textures.ini",
                        {coat_texture("coat", {0.15f, 0.15f, 0.18f}, {0.3f, 0.28f, 0.3f}, 303), skin_texture()});
 }
 
+}  // namespace
+
 // Three figures around (11, -51), where the group's shadow decal lies; the
 // first raises a knife.
-void write_killkiller(const DataFolder& data) {
+std::vector<ListEntry> killkiller_meshes() {
     const Vec3 at[3] = {{-1, feet, -51}, {25, feet, -45}, {11, feet, -66}};
     const float turn[3] = {0, -35, 20};
     std::vector<ListEntry> list;
@@ -59,27 +69,47 @@ void write_killkiller(const DataFolder& data) {
     }
     list.push_back({"skin.geox", skin});
     list.push_back({"knife.geox", knife});
-    write_mesh_set(data, "killkiller/", list);
+    return list;
+}
+
+namespace {
+
+void write_killkiller(const DataFolder& data) {
+    write_mesh_set(data, "killkiller/", killkiller_meshes());
     write_texture_list(data, "killkiller/", "textures.ini",
                        {coat_texture("killer", {0.08f, 0.08f, 0.08f}, {0.35f, 0.05f, 0.05f}, 305), skin_texture(),
                         plain_texture("knife", noisy({0.3f, 0.2f, 0.1f}, {0.85f, 0.85f, 0.9f}, 2, 307))});
 }
 
+}  // namespace
+
 // A body lying on its back, arms spread, centred on the origin, with a pool
-// of blood beside its head.
-void write_killdead(const DataFolder& data) {
+// of blood beside its head, on a bier whose top is at body_rest: the fall
+// sinks the legs into the yard and lands the body on it, killme stands the
+// bier on the yard with the body laid out on top.
+std::vector<ListEntry> killdead_meshes() {
     Pose pose;
     pose.spread_left = pose.spread_right = 50;
     pose.arm_left = pose.arm_right = 0;
     Figure f = person(45, pose);
-    Transform lay = rotation({1, 0, 0}, -90).then(translate({0, 4, 22}));
+    Transform lay = rotation({1, 0, 0}, -90).then(translate({0, 4 + body_rest, 22}));
     Mesh body = f.clothes;
     body.append(f.skin);
     body.transform(lay);
-    Mesh blood = ellipsoid({9, 0.3f, -24}, {9, 0.2f, 7}, 16);
-    write_mesh_set(data, "killdead/", {{"dead.geox", body}, {"blood.geox", blood}});
+    Mesh blood = ellipsoid({9, 0.3f + body_rest, -24}, {9, 0.2f, 7}, 16);
+    Mesh bier = box({-15, body_rest - 3, -27}, {15, body_rest, 27}, {0, 0, 1, 2});
+    for (float x : {-12.0f, 12.0f})
+        for (float z : {-24.0f, 24.0f}) bier.append(tube({x, 0, z}, {x, body_rest - 3, z}, 1.2f, 1.2f, 8, {0, 0, 0.2f, 1}));
+    return {{"dead.geox", body}, {"blood.geox", blood}, {"bier.geox", bier}};
+}
+
+namespace {
+
+void write_killdead(const DataFolder& data) {
+    write_mesh_set(data, "killdead/", killdead_meshes());
     std::vector<TextureSpec> textures{coat_texture("dead", {0.7f, 0.72f, 0.78f}, {0.5f, 0.52f, 0.6f}, 309),
-                                      plain_texture("blood", noisy({0.45f, 0.02f, 0.02f}, {0.25f, 0.0f, 0.0f}, 8, 311))};
+                                      plain_texture("blood", noisy({0.45f, 0.02f, 0.02f}, {0.25f, 0.0f, 0.0f}, 8, 311)),
+                                      plain_texture("bier", planks({0.22f, 0.14f, 0.08f}, 5, 319))};
     textures[1].form = ImageForm::packed;
     write_texture_list(data, "killdead/", "textures.ini", textures);
 }
@@ -125,9 +155,17 @@ Image girl_picture() {
     return dress;
 }
 
+}  // namespace
+
+std::vector<ListEntry> giorl_meshes() {
+    return {{"swing.geox", swing()}, {"girl.geox", girl()}, {"tree.geox", giorl_tree()},
+            {"ground.geox", ground_grid(-70, -70, 70, 70, 0, 10, 10, {0, 0, 6, 6})}};
+}
+
+namespace {
+
 void write_giorl(const DataFolder& data) {
-    write_mesh_set(data, "giorl/", {{"swing.geox", swing()}, {"girl.geox", girl()}, {"tree.geox", giorl_tree()},
-                                    {"ground.geox", ground_grid(-70, -70, 70, 70, 0, 10, 10, {0, 0, 6, 6})}});
+    write_mesh_set(data, "giorl/", giorl_meshes());
     Image alpha;
     Image crown = tree_atlas(false, 317, alpha);
     write_texture_list(data, "giorl/", "textures.ini",

@@ -49,6 +49,8 @@ Mesh big_tree() {
     return m;
 }
 
+}  // namespace
+
 std::vector<ListEntry> yard_meshes() {
     Mesh walls;
     walls.append(box({-3000, 0, 4940}, {3000, 900, 5000}, {0, 0, 20, 3}));
@@ -69,6 +71,8 @@ std::vector<ListEntry> yard_meshes() {
     for (ListEntry& e : list) e.mesh.transform(translate({0, 0, -yard_shift}));
     return list;
 }
+
+namespace {
 
 void write_yard(const DataFolder& data) {
     write_mesh_set(data, "yard/", yard_meshes());
@@ -98,8 +102,10 @@ Mesh cup() {
 
 Mesh saucer() { return lathe({{0, 0}, {12, 0}, {14, 1}, {30, 3}, {34, 5}, {33, 5.5f}, {29, 4}, {12, 2}, {0, 2}}, 24); }
 
+}  // namespace
+
 // Three cups on saucers on the tower's top, which the scenes place at 1900.
-void write_cups(const DataFolder& data) {
+std::vector<ListEntry> cup_meshes() {
     const Vec3 at[3] = {{-50, 0, -30}, {45, 0, -10}, {0, 0, 50}};
     const float turn[3] = {30, 150, 260};
     std::vector<ListEntry> list;
@@ -112,15 +118,23 @@ void write_cups(const DataFolder& data) {
         saucers.append(saucer(), translate(at[i]));
     }
     list.push_back({"saucer.geox", saucers});
-    write_mesh_set(data, "cup/", list);
+    return list;
+}
+
+namespace {
+
+void write_cups(const DataFolder& data) {
+    write_mesh_set(data, "cup/", cup_meshes());
     write_texture_list(data, "cup/", "textures.ini",
                        {plain_texture("cup", stripes({0.95f, 0.95f, 0.92f}, {0.2f, 0.3f, 0.7f}, 12, 211)),
                         plain_texture("saucer", stripes({0.95f, 0.95f, 0.92f}, {0.7f, 0.2f, 0.2f}, 6, 213))});
 }
 
+}  // namespace
+
 // A spiral stair around a column from -100 to 300, 32 steps of 12.5, dark so
 // that it holds its shape on the white ground under the glow.
-void write_stair(const DataFolder& data) {
+std::vector<ListEntry> stair_meshes() {
     Mesh column = tube({0, -110, 0}, {0, 310, 0}, 14, 14, 12, {0, 0, 1, 8});
     Mesh steps, rail;
     Vec3 prev_top;
@@ -134,16 +148,24 @@ void write_stair(const DataFolder& data) {
         if (i > 0) rail.append(tube(prev_top, top, 2.5f, 2.5f, 6));
         prev_top = top;
     }
-    write_mesh_set(data, "stair/", {{"column.geox", column}, {"steps.geox", steps}, {"rail.geox", rail}});
+    return {{"column.geox", column}, {"steps.geox", steps}, {"rail.geox", rail}};
+}
+
+namespace {
+
+void write_stair(const DataFolder& data) {
+    write_mesh_set(data, "stair/", stair_meshes());
     write_texture_list(data, "stair/", "textures.ini",
                        {plain_texture("column", noisy({0.22f, 0.2f, 0.19f}, {0.12f, 0.11f, 0.1f}, 8, 221)),
                         plain_texture("steps", planks({0.24f, 0.13f, 0.06f}, 4, 223)),
                         plain_texture("rail", noisy({0.05f, 0.05f, 0.06f}, {0.15f, 0.15f, 0.17f}, 4, 225))});
 }
 
+}  // namespace
+
 // The beacon: a braced frame of four legs up to 228, a lamp house whose roof
 // holds the fountain's source (242 after the scene's move of -24), on a mound.
-void write_baken(const DataFolder& data) {
+std::vector<ListEntry> baken_meshes() {
     Mesh frame;
     const float sx[4] = {1, -1, -1, 1}, sz[4] = {1, 1, -1, -1};
     auto leg = [&](int i, float y) {
@@ -158,7 +180,13 @@ void write_baken(const DataFolder& data) {
     frame.append(box({-24, 228, -24}, {24, 232, 24}));
     Mesh lamp = lathe({{0, 232}, {12, 232}, {12, 258}, {16, 258}, {0, 272}}, 16);
     Mesh base = ellipsoid({0, 0, 0}, {80, 14, 80}, 24, {0, 0, 3, 1});
-    write_mesh_set(data, "baken/", {{"base.geox", base}, {"frame.geox", frame}, {"lamp.geox", lamp}});
+    return {{"base.geox", base}, {"frame.geox", frame}, {"lamp.geox", lamp}};
+}
+
+namespace {
+
+void write_baken(const DataFolder& data) {
+    write_mesh_set(data, "baken/", baken_meshes());
     std::vector<TextureSpec> textures{
         plain_texture("base", noisy({0.55f, 0.55f, 0.5f}, {0.35f, 0.35f, 0.33f}, 8, 231)),
         plain_texture("frame", stripes({0.9f, 0.15f, 0.1f}, {0.95f, 0.95f, 0.95f}, 8, 233)),

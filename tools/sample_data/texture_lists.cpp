@@ -64,7 +64,7 @@ std::vector<TextureSpec> overlay_textures(Font& bold, Font& plain) {
 
 std::vector<TextureSpec> meadow_textures() {
     std::vector<TextureSpec> list;
-    TextureSpec sky_tex = plain_texture("sky", sky(false), ImageForm::packed);
+    TextureSpec sky_tex = plain_texture("sky", sky(), ImageForm::packed);
     sky_tex.file.clear();  // the loader's default file name
     list.push_back(sky_tex);
     list.push_back(plain_texture("grassbottom", meadow_ground(false)));
@@ -73,7 +73,7 @@ std::vector<TextureSpec> meadow_textures() {
     list.push_back(alpha_texture("grass", c, a));
     c = tree_atlas(false, 91, a);
     list.push_back(alpha_texture("tree", c, a, ImageForm::packed, ImageForm::packed));
-    list.push_back(plain_texture("skybw", sky(true)));
+    list.push_back(plain_texture("skybw", dark_sky()));
     list.push_back(plain_texture("grassbottombw", meadow_ground(true)));
     c = grass_tuft(true, a);
     list.push_back(alpha_texture("grassbw", c, a));
