@@ -7,6 +7,7 @@
 #include <execinfo.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -46,23 +47,49 @@ bool inside_the_gl() {
     return false;
 }
 
-void* counted_allocation(std::size_t n) {
+void* counted_allocation(std::size_t n, std::size_t align = 0) {
     if (counting_allocations) {
         counting_allocations = false;  // the walk must not count itself
         if (!inside_the_gl()) ++allocations;
         counting_allocations = true;
     }
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (align <= alignof(std::max_align_t)) return std::malloc(n ? n : 1);
+    void* p = nullptr;
+    return posix_memalign(&p, align, n ? n : 1) == 0 ? p : nullptr;
+}
+
+void* counted_or_throw(std::size_t n, std::size_t align = 0) {
+    if (void* p = counted_allocation(n, align)) return p;
     throw std::bad_alloc();
 }
 }  // namespace
 
-void* operator new(std::size_t n) { return counted_allocation(n); }
-void* operator new[](std::size_t n) { return counted_allocation(n); }
+// Every form, so that whatever allocates (the GL's compiler included, and
+// under the address sanitizer too) takes from malloc what it gives to free.
+void* operator new(std::size_t n) { return counted_or_throw(n); }
+void* operator new[](std::size_t n) { return counted_or_throw(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_allocation(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_allocation(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return counted_or_throw(n, std::size_t(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return counted_or_throw(n, std::size_t(a)); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return counted_allocation(n, std::size_t(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return counted_allocation(n, std::size_t(a));
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
