@@ -20,6 +20,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/tve_frame.h"
 #include "frame_turns.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
@@ -270,10 +271,17 @@ int main(int argc, char** argv) {
     std::vector<Row> rows = options.show ? bench_show(worst_after_first, slow_after_first)
                                          : bench_scenes(options.frames);
     // Measured last, so that the scenes see the state the start-up left.
-    Row floor{"floor", {}};
-    for (int32_t i = 0; i < options.frames; ++i) floor.samples.push_back(floor_frame());
+    // Alternating with the glow's full redraw, so that the two forms meet the
+    // same load on the machine.
+    Row floor{"floor", {}}, full_redraw{"floor, full glow redraw", {}};
+    for (int32_t i = 0; i < options.frames; ++i) {
+        floor.samples.push_back(floor_frame());
+        frame_glow_redraws_corner = false;
+        full_redraw.samples.push_back(floor_frame());
+        frame_glow_redraws_corner = true;
+    }
     const double floor_median = percentile(walls(floor), 0.5);
-    rows.insert(rows.begin(), floor);
+    rows.insert(rows.begin(), {floor, full_redraw});
 
     print_table(rows, floor_median);
     std::printf("start-up_ms %.1f\n", startup_ms);
