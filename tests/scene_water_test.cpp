@@ -474,4 +474,60 @@ TEST_F(WaterScenes, BottomShowsThroughAndSurfaceOnlyAddsFromBelow) {
     }
 }
 
+// --- the wave in double against the extended form ---
+
+// The wave as the text gives it: extended precision, rounded to float once.
+float extended_wave(long double amplitude, float wave_time, float a, float b) {
+    const long double t = wave_time;
+    return static_cast<float>(amplitude * (std::sin(a / 4.0L + 40 * t) + std::sin(b / 4.0L + 35 * t)));
+}
+
+uint32_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+// Points and times where the plain double formula rounds to a neighbouring
+// float (found by a search over the pond's range): the extended form must decide.
+TEST(WaterWave, PointsWherePlainDoubleMissesKeepTheExtendedHeight) {
+    struct Case {
+        long double amplitude;
+        float wave_time, a, b;
+    };
+    const Case cases[] = {
+        {0.42L, 0x1.49e6d8p-3F, -0x1.00e218p+5F, 0x1.0f8b9p+5F},
+        {0.23L, 0x1.c3d2c2p-2F, -0x1.7b714p+0F, -0x1.e5b538p+4F},
+        {0.42L, 0x1.d63accp-2F, -0x1.b4e2f8p+5F, -0x1.cff208p+5F},
+        {0.23L, 0x1.b843fep-3F, -0x1.a9ec54p+5F, 0x1.381ca4p+5F},
+        {0.23L, 0x1.7dde98p-2F, -0x1.caa1p+4F, 0x1.55498p+5F},  // not near 0: a rounding tie
+        {0.42L, 0x1.4312bap-4F, -0x1.c6c3d4p+5F, -0x1.1151bp+4F},
+        {0.23L, 0.475784987f, -53.75f, -38.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << c.wave_time << " " << c.a << " " << c.b);
+        const float expected = extended_wave(c.amplitude, c.wave_time, c.a, c.b);
+        const double plain = static_cast<double>(c.amplitude) *
+                             (std::sin(c.a / 4.0 + 40.0 * c.wave_time) + std::sin(c.b / 4.0 + 35.0 * c.wave_time));
+        EXPECT_NE(bits(static_cast<float>(plain)), bits(expected)) << "a case plain double gets right";
+        EXPECT_EQ(bits(water_wave({c.amplitude, c.wave_time}, c.a, c.b)), bits(expected));
+    }
+}
+
+// A sweep of frames of both scenes over a grid the size of the pond.
+TEST(WaterWave, SweepOfFramesGivesTheExtendedHeightsBitForBit) {
+    int64_t differ = 0, evaluated = 0;
+    for (int32_t t = 0; t < 100000; t += 1999) {
+        const float p = t / 100000.0f;
+        for (const TWaterWave wave : {TWaterWave{0.23L, p / 2}, TWaterWave{0.42L, static_cast<float>(p / 2.5L)}})
+            for (float a = -64; a <= 64; a += 1.37f)
+                for (float b = -64; b <= 64; b += 0.91f) {
+                    ++evaluated;
+                    if (bits(water_wave(wave, a, b)) != bits(extended_wave(wave.amplitude, wave.wave_time, a, b)))
+                        ++differ;
+                }
+    }
+    EXPECT_EQ(differ, 0) << "of " << evaluated;
+}
+
 }  // namespace

@@ -229,6 +229,63 @@ TEST(FrameGlowPass, BlurReadsTheTopLeftSquareAndUploadsTheBlurredBlock) {
     EXPECT_LT(square[(0 * N + 120) * 3], 100);
 }
 
+// A frame of random pixels everywhere: every pixel the corner redraw leaves
+// alone must already hold exactly what the full redraw would put there.
+void draw_noise_frame(unsigned seed) {
+    static GLuint noise = 0;
+    if (!noise) glGenTextures(1, &noise);
+    const Block pixels = [seed] {
+        std::mt19937 gen(seed);
+        Block b(1024 * 512 * 3);
+        for (uint8_t& v : b) v = static_cast<uint8_t>(gen() & 0xFF);
+        return b;
+    }();
+    glBindTexture(GL_TEXTURE_2D, noise);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1024, 512, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    ortho_2d();
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+        glTexCoord2d(0, 0);
+        glVertex2d(0, 0);
+        glTexCoord2d(0.625, 0);
+        glVertex2d(640, 0);
+        glTexCoord2d(0.625, 0.9375);
+        glVertex2d(640, 480);
+        glTexCoord2d(0, 0.9375);
+        glVertex2d(0, 480);
+    glEnd();
+}
+
+TEST(FrameGlowPass, CornerRedrawGivesTheFullRedrawsPictureByteForByte) {
+    ensure_frame_textures();
+    struct Case {
+        int weight;
+        float mix;
+        bool add;
+    };
+    const Case cases[] = {{135, 0.75f, true}, {135, 0.5f, true}, {140, 0.5f, false}, {140, 1, false}, {0, 0, false}};
+    unsigned seed = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.weight << " " << c.mix << " " << c.add);
+        Frame picture[2];
+        for (bool corner : {false, true}) {
+            draw_noise_frame(seed);
+            glColor4f(1, 1, 1, 1);
+            frame_glow_redraws_corner = corner;
+            frame_glow_pass(c.weight, c.mix, c.add);
+            picture[corner] = read_frame();
+        }
+        frame_glow_redraws_corner = true;
+        ++seed;
+        EXPECT_EQ(max_difference(picture[0], picture[1], 0, 0, 640, 480), 0);
+    }
+}
+
 TEST(FrameGlowPass, LeavesTheTwoDimensionalStateOfItsLastStep) {
     ensure_frame_textures();
     struct Case {

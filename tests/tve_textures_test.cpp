@@ -136,7 +136,13 @@ TEST(TextureTable, LookupsAreExactCaseSensitiveAndFirstMatchWins) {
         {"fonts", 0}, {"", 0},       {forty, 0},  {forty.substr(0, 32), 15},
         {forty.substr(0, 31), 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(texture_find(*table, c.name), c.id) << '"' << c.name << '"';
+    for (const auto& c : cases) {
+        EXPECT_EQ(texture_find(*table, c.name), c.id) << '"' << c.name << '"';
+        // A prefix and a key find what their joined name finds, wherever the cut falls.
+        for (size_t cut = 0; cut <= c.name.size(); ++cut)
+            EXPECT_EQ(texture_find(*table, c.name.substr(0, cut), c.name.substr(cut)), c.id)
+                << '"' << c.name.substr(0, cut) << "\" + \"" << c.name.substr(cut) << '"';
+    }
 
     texture_table_clear(*table);
     EXPECT_EQ(table->count, 0);
@@ -182,6 +188,14 @@ TEST_F(TextureGl, BindEnablesTexturingAndBindsTheFoundNameOrZero) {
     texture_bind(*table, "font");
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_EQ(gl_integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(other));
+
+    // The two-part form: prefix and key.
+    glDisable(GL_TEXTURE_2D);
+    texture_bind(*table, "fo", "nt");
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(gl_integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(other));
+    texture_bind(*table, "fo", "n");
+    EXPECT_EQ(gl_integer(GL_TEXTURE_BINDING_2D), 0);
 }
 
 TEST_F(TextureGl, JpegReachesTheGlTopRowFirst) {

@@ -11,6 +11,7 @@
 uint32_t frame_capture_texture = 0;
 uint32_t frame_small_texture = 0;
 uint32_t frame_glow_texture = 0;
+bool frame_glow_redraws_corner = true;
 
 namespace {
 
@@ -132,6 +133,24 @@ void frame_draw_capture() {
     view_end_2d();
 }
 
+void frame_draw_capture_corner() {
+    view_begin_2d();
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, frame_capture_texture);
+    // Screen rows 0 to 255 are capture rows 479 down to 224: t from 0.9375 to 0.4375.
+    glBegin(GL_QUADS);
+        glTexCoord2d(0, 0.9375);
+        glVertex2d(0, 0);
+        glTexCoord2d(0.25, 0.9375);
+        glVertex2d(256, 0);
+        glTexCoord2d(0.25, 0.4375);
+        glVertex2d(256, 256);
+        glTexCoord2d(0, 0.4375);
+        glVertex2d(0, 256);
+    glEnd();
+    view_end_2d();
+}
+
 void frame_blend_glow(float r, float g, float b, float a) {
     view_begin_2d();
     glColor4f(r, g, b, a);
@@ -159,7 +178,10 @@ void frame_glow_pass(int32_t weight, float mix, bool add_glow) {
     frame_grab_small();
     frame_draw_small();
     frame_blur_glow(weight);
-    frame_draw_capture();
+    if (frame_glow_redraws_corner)
+        frame_draw_capture_corner();
+    else
+        frame_draw_capture();
     frame_blend_glow(1, 1, 1, mix);
     if (add_glow) frame_add_glow();
 }

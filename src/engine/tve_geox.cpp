@@ -224,7 +224,10 @@ void geox_face_normals(TGeoxData& mesh) {
 }
 
 void geox_vertex_normals(TGeoxData& mesh) {
-    std::vector<int32_t> uses(mesh.vertices.size(), 0);
+    // Kept between calls: the water scenes run this every frame, and a frame
+    // allocates nothing once the buffer has reached the largest mesh.
+    static std::vector<int32_t> uses;
+    uses.assign(mesh.vertices.size(), 0);
     for (TGeoxVertex& v : mesh.vertices) v.nx = v.ny = v.nz = 0;
     for (const TGeoxFace& f : mesh.faces) {
         for (int32_t index : {f.a, f.b, f.c}) {

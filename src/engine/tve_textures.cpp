@@ -164,15 +164,30 @@ void texture_table_add(TTextureTable& table, const std::string& name, uint32_t i
     table.count += 1;
 }
 
-uint32_t texture_find(const TTextureTable& table, const std::string& name) {
+uint32_t texture_find(const TTextureTable& table, std::string_view name) {
     for (int32_t i = 0; i < table.count; ++i)
         if (table.names[i] == name) return table.ids[i];
     return 0;
 }
 
-void texture_bind(const TTextureTable& table, const std::string& name) {
+uint32_t texture_find(const TTextureTable& table, std::string_view prefix, std::string_view key) {
+    for (int32_t i = 0; i < table.count; ++i) {
+        const std::string_view name = table.names[i];
+        if (name.size() == prefix.size() + key.size() && name.substr(0, prefix.size()) == prefix &&
+            name.substr(prefix.size()) == key)
+            return table.ids[i];
+    }
+    return 0;
+}
+
+void texture_bind(const TTextureTable& table, std::string_view name) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture_find(table, name));
+}
+
+void texture_bind(const TTextureTable& table, std::string_view prefix, std::string_view key) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture_find(table, prefix, key));
 }
 
 uint32_t texture_load(const std::string& path, int32_t mag_filter, int32_t min_filter) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 inline constexpr int32_t texture_table_capacity = 1000;
 inline constexpr size_t texture_name_length = 32;
@@ -17,8 +18,12 @@ struct TTextureTable {
 
 void texture_table_clear(TTextureTable& table);
 void texture_table_add(TTextureTable& table, const std::string& name, uint32_t id);
-uint32_t texture_find(const TTextureTable& table, const std::string& name);
-void texture_bind(const TTextureTable& table, const std::string& name);
+uint32_t texture_find(const TTextureTable& table, std::string_view name);
+// The same lookup for the name prefix followed by key, matched in its two
+// parts so that no name is built for it.
+uint32_t texture_find(const TTextureTable& table, std::string_view prefix, std::string_view key);
+void texture_bind(const TTextureTable& table, std::string_view name);
+void texture_bind(const TTextureTable& table, std::string_view prefix, std::string_view key);
 
 uint32_t texture_load(const std::string& path, int32_t mag_filter, int32_t min_filter);
 uint32_t texture_load_alpha(const std::string& colour_path, const std::string& alpha_path,

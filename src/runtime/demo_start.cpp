@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
@@ -16,6 +18,10 @@
 #include "runtime/mediadata.h"
 #include "runtime/tve_log.h"
 #include "scenes/globaldata.h"
+#include "scenes/scene_meat.h"
+#include "scenes/scene_meatkilla.h"
+#include "scenes/scene_meatmore.h"
+#include "scenes/scene_meatrepeat.h"
 
 void (*demo_loader_screen_hook)() = nullptr;
 
@@ -54,6 +60,46 @@ void load_scenes() {
     }
 }
 
+// What a scene's draw writes outside the GL: every camera sample overwrites
+// the global camera, and the water scenes rewrite their live set. (Draws make
+// no random draws and do not read the clock.)
+struct FrameWrites {
+    TCamera camera;
+    std::vector<TGeoxData> water;
+};
+
+FrameWrites save_frame_writes() { return {global_camera, meshset_waterleafs_live.meshes}; }
+
+void restore_frame_writes(const FrameWrites& saved) {
+    global_camera = saved.camera;
+    meshset_waterleafs_live.meshes = saved.water;
+}
+
+// Every scene class once: the containers only cut between their sub-scenes
+// under overlays that other scenes draw too, and the sphere's three objects
+// draw alike.
+std::vector<tve_genericscene*> warm_up_scenes() {
+    std::vector<tve_genericscene*> scenes;
+    auto add = [&scenes](tve_genericscene* scene) {
+        if (!scene) return;
+        for (const tve_genericscene* s : scenes)
+            if (typeid(*s) == typeid(*scene)) return;
+        scenes.push_back(scene);
+    };
+    for (tve_genericscene* scene : scene_table) {
+        if (!scene) continue;
+        const TSubscenes* subs = dynamic_cast<tscene_meat*>(scene)         ? &meat_subscenes
+                                 : dynamic_cast<tscene_meatmore*>(scene)   ? &meatmore_subscenes
+                                 : dynamic_cast<tscene_meatrepeat*>(scene) ? &meatrepeat_subscenes
+                                 : dynamic_cast<tscene_meatkilla*>(scene)  ? &meatkilla_subscenes
+                                                                           : nullptr;
+        if (!subs) add(scene);
+        else
+            for (tve_genericscene* sub : *subs) add(sub);
+    }
+    return scenes;
+}
+
 // The music clock starts with the play call, the last step before the loop.
 void start_sound() {
     sound_init();
@@ -78,10 +124,36 @@ void demo_start() {
     demo_loader_screen();
     log_write("global ok");
     load_scenes();
+    demo_warm_up();
     log_write("by scene loaders ok");
     log_write("initing sound...");
     start_sound();
     log_write("sound ok");
+}
+
+void demo_warm_up() {
+    const FrameWrites saved = save_frame_writes();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glPushMatrix();
+    }
+    // One pixel is enough to make the GL build its programs for every state
+    // a scene sets; the rest of each frame is not rasterised.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    // A quarter into each window: past the steps that start late, before
+    // those that end halfway.
+    for (tve_genericscene* scene : warm_up_scenes())
+        scene->draw(scene->start_time + (scene->end_time - scene->start_time) / 4);
+    for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glPopMatrix();
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+    restore_frame_writes(saved);
 }
 
 void demo_loader_screen() {

@@ -3,6 +3,11 @@
 
 void demo_start();
 void demo_loader_screen();
+// Behind the last loader screen: draws every scene and sub-scene once so that
+// the GL builds its programs during loading, not in the show's first frames.
+// Leaves every GL attribute, matrix and client state, the random seed, the
+// clock, the keys, the global camera and the water's live set as it found them.
+void demo_warm_up();
 
 // Called right after each loader screen's buffer swap when set; the frame
 // renderer uses it to capture the presented loader picture. The show leaves it null.

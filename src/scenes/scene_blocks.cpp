@@ -5,12 +5,11 @@
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
 
-void scene_bind_mesh_texture(const std::string& prefix, const std::string& key) {
-    // The name is a short-lived string, the one allocation a frame may make.
-    texture_bind(texture_table, prefix + key);
+void scene_bind_mesh_texture(std::string_view prefix, std::string_view key) {
+    texture_bind(texture_table, prefix, key);
 }
 
-void scene_draw_mesh_set(const TGeoxScene& set, const std::string& prefix) {
+void scene_draw_mesh_set(const TGeoxScene& set, std::string_view prefix) {
     for (int32_t k = 0; k < set.count; ++k) {
         scene_bind_mesh_texture(prefix, set.filteredNames[static_cast<size_t>(k)]);
         geox_draw_textured(set.meshes[static_cast<size_t>(k)]);
@@ -111,7 +110,10 @@ void scene_leaf_reset(LeafTransparency transparency) {
     }
 }
 
-std::string leaf_kind_texture(int32_t kind) { return "leaf" + std::to_string(kind); }
+const char* leaf_kind_texture(int32_t kind) {
+    static const char* const names[] = {"leaf1", "leaf2", "leaf3", "leaf4", "leaf5"};
+    return names[kind - 1];
+}
 
 void scene_bind_leaf_texture(const TLeafField& field, int32_t kind) {
     if (field.texture)

@@ -7,17 +7,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/tve_geox.h"
 #include "scenes/globaldata.h"
 
 // Binds prefix + texture key and draws each mesh of the set, in order.
-void scene_draw_mesh_set(const TGeoxScene& set, const std::string& prefix);
+void scene_draw_mesh_set(const TGeoxScene& set, std::string_view prefix);
 
 // The per-mesh transform form: each mesh gets its own matrix push, with
 // transform(k) issued after the push and before the mesh is drawn.
 template <typename Transform>
-void scene_draw_mesh_set(const TGeoxScene& set, const std::string& prefix, Transform transform);
+void scene_draw_mesh_set(const TGeoxScene& set, std::string_view prefix, Transform transform);
 
 // The yard meshes and the far sky plane above them; leaves "flatsky" bound.
 void scene_yard_backdrop();
@@ -52,8 +53,8 @@ struct TLeafField {
 
 void scene_leaf_setup(LeafTransparency transparency);
 void scene_leaf_reset(LeafTransparency transparency);
-// "leaf" followed by the kind number in decimal.
-std::string leaf_kind_texture(int32_t kind);
+// "leaf" followed by the kind number in decimal, for kinds 1 to 5.
+const char* leaf_kind_texture(int32_t kind);
 
 // Every leaf is one call of the leaf list between a push and a pop; step(kind, j)
 // issues the leaf's transforms (and colour) inside the push. Leaves for which
@@ -85,13 +86,13 @@ void scene_shadow_decal(float a, bool shown, DecalDepth depth, Transform transfo
 
 // ---- definitions of the templates ----
 
-void scene_bind_mesh_texture(const std::string& prefix, const std::string& key);
+void scene_bind_mesh_texture(std::string_view prefix, std::string_view key);
 void scene_bind_leaf_texture(const TLeafField& field, int32_t kind);
 void scene_leaf_call();
 void scene_shadow_decal_look(float a, bool shown);
 
 template <typename Transform>
-void scene_draw_mesh_set(const TGeoxScene& set, const std::string& prefix, Transform transform) {
+void scene_draw_mesh_set(const TGeoxScene& set, std::string_view prefix, Transform transform) {
     for (int32_t k = 0; k < set.count; ++k) {
         scene_bind_mesh_texture(prefix, set.filteredNames[static_cast<size_t>(k)]);
         glPushMatrix();

@@ -46,6 +46,24 @@ void rewrite_heights(const TGeoxData& rest, TGeoxData& live, Height height) {
 }  // namespace
 
 float water_wave(const TWaterWave& wave, float a, float b) {
+    // In double, which is several times cheaper than extended precision, as
+    // long as the float it rounds to is certain to be the extended result's.
+    // The two results differ by less than eps: both sines and their sum are
+    // within a few double ulps of exact, arguments included; only near a
+    // rounding boundary between two floats, and so near 0 above all, does
+    // the extended form decide.
+    const double t = wave.wave_time;
+    const double amplitude = static_cast<double>(wave.amplitude);
+    const double x1 = a / 4.0 + 40 * t;
+    const double x2 = b / 4.0 + 35 * t;
+    const double d = amplitude * (std::sin(x1) + std::sin(x2));
+    const double eps = 1e-15 * std::fabs(amplitude) * (2 + std::fabs(x1) + std::fabs(x2));
+    const float low = static_cast<float>(d - eps);
+    if (low == static_cast<float>(d + eps)) return low;
+    return water_wave_extended(wave, a, b);
+}
+
+float water_wave_extended(const TWaterWave& wave, float a, float b) {
     const long double t = wave.wave_time;
     const long double first = std::sin(a / 4.0L + 40 * t);
     const long double second = std::sin(b / 4.0L + 35 * t);
@@ -59,7 +77,7 @@ void water_load(TCameraPath& path, const std::string& file_name) {
 
 void water_surface_heights(const TWaterWave& wave) {
     rewrite_heights(surface_of(meshset_waterleafs), live_surface(), [&](const TGeoxVertex& r) {
-        return static_cast<float>(5.0L * water_wave(wave, r.x, r.y));
+        return static_cast<float>(5.0 * water_wave(wave, r.x, r.y));  // five times a float is exact in double
     });
 }
 

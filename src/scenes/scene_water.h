@@ -17,8 +17,11 @@ struct TWaterWave {
     float wave_time;
 };
 
-// A·(sin(a/4 + 40T) + sin(b/4 + 35T)), rounded to float; a and b are the
-// stored x and y of one point.
+// A·(sin(a/4 + 40T) + sin(b/4 + 35T)) in extended precision, rounded to
+// float; a and b are the stored x and y of one point.
+float water_wave_extended(const TWaterWave& wave, float a, float b);
+// The same float, mostly computed in double (the extended form settles the
+// values that double cannot).
 float water_wave(const TWaterWave& wave, float a, float b);
 
 // Reads the scene's camera path; the draws that follow are part of every run's
