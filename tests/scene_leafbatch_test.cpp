@@ -24,13 +24,18 @@
 
 // Counts the allocations of this program while `counting` is set. The
 // replaced pair hands memory from malloc back to free, which the compiler
-// cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// cannot see through. The address sanitizer brings its own pair, which the
+// GL's compiler also calls, so that build counts nothing.
 namespace {
 bool counting = false;
 int allocations = 0;
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool allocations_counted = false;
+#else
+constexpr bool allocations_counted = true;
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t n) {
     if (counting) ++allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -38,6 +43,7 @@ void* operator new(size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -224,6 +230,7 @@ TEST_F(LeafBatch, FieldDrawsTheSamePolygonsAndLeavesTheStateOfTheLeafByLeafForm)
 }
 
 TEST_F(LeafBatch, FieldAllocatesNothingOnceItsBuffersHaveGrown) {
+    if (!allocations_counted) GTEST_SKIP() << "the sanitizer's allocator is not counted";
     const GLuint list = install_probe_leaf(0.5f);
     leaf_form_set(LeafForm::batched);
     TLeafField field;
