@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "frame_turns.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "runtime/demo_start.h"
 #include "runtime/globalscenes.h"
 #include "runtime/mediadata.h"
-#include "scenes/scene_meat.h"
-#include "scenes/scene_meatkilla.h"
-#include "scenes/scene_meatmore.h"
-#include "scenes/scene_meatrepeat.h"
 
 namespace {
 
@@ -121,15 +118,6 @@ void write_png(const std::string& path, const Picture& picture) {
     std::fclose(file);
 }
 
-// The sub-scene a container shows at t, or nothing for any other scene.
-std::optional<TSubsceneCut> container_cut_at(const tve_genericscene& scene, int32_t t) {
-    if (auto* c = dynamic_cast<const tscene_meat*>(&scene)) return c->cut(t);
-    if (auto* c = dynamic_cast<const tscene_meatmore*>(&scene)) return c->cut(t);
-    if (auto* c = dynamic_cast<const tscene_meatrepeat*>(&scene)) return c->cut(t);
-    if (auto* c = dynamic_cast<const tscene_meatkilla*>(&scene)) return c->cut(t);
-    return std::nullopt;
-}
-
 // "slot=N" for the first active slot (the one scene that draws), "slot=none"
 // in the gap and after the end; a container adds "sub=I subtime=T".
 std::string describe_scene(int32_t t) {
@@ -142,15 +130,6 @@ std::string describe_scene(int32_t t) {
         return text;
     }
     return "slot=none";
-}
-
-// Message turns until one frame turn has drawn and presented a frame, as the
-// show's loop does. False when the loop would end without drawing (WM_QUIT).
-bool run_frame_turn() {
-    const uint32_t before = gl_presented_frames(device_context);
-    while (gl_presented_frames(device_context) == before)
-        if (!demo_loop_turn() && gl_presented_frames(device_context) == before) return false;
-    return true;
 }
 
 }  // namespace
