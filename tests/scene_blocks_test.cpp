@@ -97,6 +97,10 @@ TEST_F(SceneBlocks, LeafSpinTurnsByParityOfQ) {
          0.52389467f},
         {"kind parity, odd kind, same leaf", 3, 7, 500, 0.2f, 0.5f, 2520, 500, -1867.18176f,
          0.72592312f, 1, 0.53944385f},
+        // The exact angle 2119.5162353515630... lies just above the midpoint
+        // of two floats; in double the sum lands just below it.
+        {"extended precision picks the angle's float", 107, 107, 2500, 0.52131182f, 0.175799996f, 2520, 2500,
+         -2119.51636f, 0.72592312f, 1, 0.571430802f},
     };
     for (const SpinCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -124,8 +124,8 @@ inline ProbeView probe_view() {
     return v;
 }
 
-// What one leaf should show: its transform under the camera, its colour, and
-// the size the probe was installed with.
+// What one leaf should show: its own transform (the camera comes from the
+// view) and its colour, compared exactly.
 struct ProbeExpect {
     ProbeMatrix leaf;
     std::array<float, 4> colour;
@@ -136,6 +136,7 @@ struct ProbeCorner {
     bool inside;     // well within the view volume, so the clipper leaves it whole
 };
 
+// Where the probe's four corners of a leaf land under the view.
 inline std::array<ProbeCorner, 4> probe_corners(const ProbeView& view, const ProbeMatrix& leaf, float size) {
     ProbeMatrix full = view.projection;
     full.multiply(view.model.m).multiply(leaf.m);
