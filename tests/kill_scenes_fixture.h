@@ -1,6 +1,6 @@
 // The fixture of the four kill scenes' tests: camera path files written by the
 // test, marker meshes whose polygons can be told apart in GL feedback, the
-// system's generator written out again, and leaf origins projected to the window.
+// system's generator written out again, and the leaf probe.
 #pragma once
 
 #include <GL/gl.h>
@@ -19,12 +19,12 @@
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
+#include "support/leaf_probe.h"
 #include "support/test_support.h"
 
 namespace kill_test {
 
 // Texture coordinates that mark whose polygon a feedback polygon is.
-constexpr float leaf_u = 0.25f, leaf_v = 0.75f;
 constexpr float figure_u = 0.5f, figure_v = 0.125f;
 
 inline double next_random(uint32_t& seed) {
@@ -84,6 +84,16 @@ inline TCameraPath view_path(int n, float fov0) {
         c.target = {0, 500, 0};
         c.up = {0, 1, 0};
     }
+    return path;
+}
+
+// A path of n keys that all hold one camera with a 60 degree view: a close
+// look at part of a field, where a turn of a degree moves a leaf's corner by
+// about a pixel.
+inline TCameraPath close_path(TVector3 eye, TVector3 target, int n = 10) {
+    TCameraPath path{};
+    path.count = n;
+    for (int k = 0; k < n; ++k) path.cameras[static_cast<size_t>(k)] = TCamera{60, eye, target, {0, 1, 0}};
     return path;
 }
 
@@ -147,7 +157,7 @@ protected:
         meshset_killkiller = marker_set(2);
         meshset_killdead = marker_set(1);
         meshset_killself = marker_set(1);
-        leaf_list();
+        use_probe(1);
         glViewport(0, 0, 640, 480);
         glDisable(GL_CULL_FACE);
         glDisable(GL_ALPHA_TEST);
@@ -156,16 +166,26 @@ protected:
         glColor4f(1, 1, 1, 1);
     }
 
-    static void leaf_list() {
-        static GLuint list = 0;
-        if (list == 0) {
-            list = glGenLists(1);
-            glNewList(list, GL_COMPILE);
-                geox_draw_textured(marker_triangle(leaf_u, leaf_v, 0.1f));
-            glEndList();
-        }
-        mesh_leafsmall.displayList = static_cast<int32_t>(list);
+    void TearDown() override {
+        glDeleteLists(probe_list, 1);
+        leaf_form_set(LeafForm::batched);
     }
+
+    // The leaf probe with its corners `size` from the leaf's origin.
+    void use_probe(float size) {
+        if (probe_list) glDeleteLists(probe_list, 1);
+        probe_list = install_probe_leaf(size);
+        probe_size = size;
+    }
+
+    // The leaves of a frame against what they should show, under the camera
+    // now applied; gives back how many matched.
+    size_t expect_leaves(const std::vector<FeedbackPolygon>& polygons, const std::vector<ProbeExpect>& want) const {
+        return expect_probe_leaves(polygons, want, probe_size);
+    }
+
+    GLuint probe_list = 0;
+    float probe_size = 1;
 
     void write(const std::string& name, const TCameraPath& path) { write_path(dir.file("data/" + name), path); }
 

@@ -44,42 +44,56 @@ protected:
     tscene_killme scene;
 };
 
+struct KillView {
+    const char* name;
+    TCameraPath path;
+    size_t min_matched;  // leaves wholly in view
+};
+
+// Every corner of every leaf of the scatter under the group's place, the
+// leaf's direction and reach, its own turn and scale; in both forms, from far
+// (the whole scatter) and from close (a turn of a degree moves a corner a pixel).
 TEST_F(Killme, LoadDrawsSevenValuesPerLeafAndTheScatterLiesWhereTheTableSays) {
-    random_seed = 0x5eed1234u;
-    uint32_t seed = random_seed;
-    scene.load();
-    EXPECT_EQ(random_seed, advanced(seed, 5 * 301 * 7));
+    const KillView views[] = {
+        {"far", view_path(10, 60), 5 * 301},
+        {"close over the dead group", close_path({-100, 500, 1000}, {-100, 0, 300}), 400},
+    };
+    for (const KillView& view : views) {
+        SCOPED_TRACE(view.name);
+        write("killme1.camera", view.path);
+        random_seed = 0x5eed1234u;
+        uint32_t seed = random_seed;
+        scene.load();
+        EXPECT_EQ(random_seed, advanced(seed, 5 * 301 * 7));
 
-    std::vector<KillmeLeaf> model;
-    for (int k = 0; k < 5 * 301; ++k) {
-        KillmeLeaf leaf{};
-        leaf.angle = static_cast<float>(360.0L * next_random(seed));
-        next_random(seed), next_random(seed);
-        leaf.distance = static_cast<float>(1800.0L * next_random(seed));
-        next_random(seed), next_random(seed);
-        leaf.turn = static_cast<float>(360.0L * next_random(seed));
-        model.push_back(leaf);
+        std::vector<ProbeExpect> want;
+        for (int k = 0; k < 5 * 301; ++k) {
+            KillmeLeaf leaf{};
+            leaf.angle = static_cast<float>(360.0L * next_random(seed));
+            next_random(seed), next_random(seed);
+            leaf.distance = static_cast<float>(1800.0L * next_random(seed));
+            next_random(seed), next_random(seed);
+            leaf.turn = static_cast<float>(360.0L * next_random(seed));
+            ProbeExpect e;
+            e.leaf.translate(-100, 0, 300)
+                .rotate(leaf.angle, 0, 1, 0)
+                .translate(0, 10, leaf.distance)
+                .rotate(leaf.turn, 0, 1, 0)
+                .scale(50, 125, 50);
+            const float g = static_cast<float>((k % 301) / 300.0L);  // each group from black to white
+            e.colour = {g, g, g, 1};
+            want.push_back(e);
+        }
+        for (const LeafForm form : leaf_forms) {
+            SCOPED_TRACE(leaf_form_name(form));
+            leaf_form_set(form);
+            const auto polygons = feedback_polygons([&] { scene.draw(40000); });
+            EXPECT_TRUE(same_camera(global_camera, sampled(view.path, static_cast<float>(0.95L * 0.4f))));
+            camera_apply(global_camera);
+            EXPECT_GE(expect_leaves(polygons, want), view.min_matched);
+            expect_state_after_draw(0.61f);
+        }
     }
-
-    const auto polygons = feedback_polygons([&] { scene.draw(40000); });
-    const auto leaves = marked_polygons(polygons, leaf_u, leaf_v);
-    ASSERT_EQ(leaves.size(), model.size());
-    for (size_t k = 0; k < model.size(); ++k) {
-        const KillmeLeaf& m = model[k];
-        const std::string what = "leaf " + std::to_string(k);
-        // The origin stays where the group's place and the leaf's reach put it;
-        // the second corner (5, 0, 0) after the scale also shows the leaf's own turn.
-        const Point centre = plus({-100, 0, 300}, turn_y(m.angle, {0, 10, m.distance}));
-        expect_window_point(leaves[k][0], centre, what);
-        const Point corner = plus({-100, 0, 300}, turn_y(m.angle, plus({0, 10, m.distance}, turn_y(m.turn, {5, 0, 0}))));
-        expect_window_point(leaves[k][1], corner, what);
-        const float g = static_cast<float>((k % 301) / 300.0L);
-        EXPECT_NEAR(leaves[k][0].r, g, 1e-6) << what << ": each group runs from black to white";
-        EXPECT_EQ(leaves[k][0].a, 1) << what;
-        if (HasFailure()) break;
-    }
-    EXPECT_TRUE(same_camera(global_camera, sampled(path, static_cast<float>(0.95L * 0.4f))));
-    expect_state_after_draw(0.61f);
 }
 
 TEST_F(Killme, BothGroupsStandWhereTheirPlacementsPutThem) {
@@ -113,9 +127,15 @@ protected:
         write("killfall1.camera", path_1);
         write("killfall2.camera", path_2);
         scene.end_time = 100000;
+        load();
+    }
+
+    // The tables from one seed, with the paths now written.
+    void load() {
         random_seed = 0x0badf00du;
         uint32_t seed = random_seed;
         scene.load();
+        model.clear();
         EXPECT_EQ(random_seed, advanced(seed, 5 * 701 * 7));
         for (int k = 0; k < 5 * 701; ++k) {
             KillfallLeaf leaf{};
@@ -129,6 +149,26 @@ protected:
             model.push_back(leaf);
         }
     }
+    // What the leaves show at folded progress p, in drawing order.
+    std::vector<ProbeExpect> leaves_at(float p) const {
+        std::vector<ProbeExpect> want;
+        for (size_t k = 0; k < model.size(); ++k) {
+            const KillfallLeaf& m = model[k];
+            double s = (p - 0.0625f) / static_cast<double>(m.life);
+            s = std::sqrt(std::min(1.0, s));
+            ProbeExpect e;
+            e.leaf.rotate(m.angle, 0, 1, 0)
+                .translate(0, static_cast<float>(std::sin(pi * s) * m.lift + 10), static_cast<float>(m.distance * s))
+                .rotate(static_cast<float>((1 - s) * m.tumble), 1, 0.834562f, 0.37568274f)
+                .rotate(m.turn, 0, 1, 0)
+                .scale(50, 50, 50);
+            const float g = static_cast<float>(0.6L * (k % 701) / 700 + 0.4L);
+            e.colour = {g, g, g, 1};
+            want.push_back(e);
+        }
+        return want;
+    }
+
     TCameraPath path_1{}, path_2{};
     tscene_killfall scene;
     std::vector<KillfallLeaf> model;
@@ -168,37 +208,35 @@ TEST_F(Killfall, FrameValuesAtTheLandingAndTheFold) {
         expect_window_point(body[0][0], {0, c.height, 0}, what + ", body");
         expect_window_point(body[0][1], plus({0, c.height, 0}, turn_y(c.body_turn, {5, 0, 0})), what + ", body turn");
 
-        const auto leaves = marked_polygons(polygons, leaf_u, leaf_v);
-        ASSERT_EQ(leaves.size(), c.leaves ? model.size() : 0u) << what;
-        for (size_t k = 0; k < leaves.size(); ++k) {
-            const KillfallLeaf& m = model[k];
-            const double s = std::sqrt(std::min(1.0, (folded - 0.0625f) / static_cast<double>(m.life)));
-            const Point centre = turn_y(m.angle, {0, std::sin(pi * s) * m.lift + 10, m.distance * s});
-            expect_window_point(leaves[k][0], centre, what + ", leaf " + std::to_string(k));
-            EXPECT_NEAR(leaves[k][0].r, 0.6 * (k % 701) / 700 + 0.4, 1e-6) << what;
-            if (HasFailure()) break;  // one wrong leaf says enough
+        camera_apply(global_camera);
+        ASSERT_EQ(probe_leaves(polygons).size(), c.leaves ? model.size() : 0u) << what;
+        if (c.leaves) {
+            EXPECT_EQ(expect_leaves(polygons, leaves_at(folded)), model.size()) << what;
         }
         expect_state_after_draw(static_cast<float>(c.decal_alpha));
     }
 }
 
+// Near the end of a half most flights are over; a close look at the landing
+// ground, where a degree of tumble or turn moves a corner a pixel; in both forms.
 TEST_F(Killfall, LeavesWhoseFlightIsOverLieUntumbledAtTheirEndPoint) {
     const float q = 0.49999f - 0.0625f;
-    const auto polygons = feedback_polygons([&] { scene.draw(49999); });
-    const auto leaves = marked_polygons(polygons, leaf_u, leaf_v);
-    ASSERT_EQ(leaves.size(), model.size());
     int finished = 0;
-    for (size_t k = 0; k < model.size(); ++k) {
-        const KillfallLeaf& m = model[k];
-        if (m.life > q) continue;
-        ++finished;
-        // No tumble left: the second corner shows only the leaf's own turn and the scale 50.
-        const Point end{0, 10, m.distance};
-        const Point corner = turn_y(m.angle, plus(end, turn_y(m.turn, {5, 0, 0})));
-        expect_window_point(leaves[k][1], corner, "leaf " + std::to_string(k));
-        if (HasFailure()) break;
-    }
+    for (const KillfallLeaf& m : model) finished += m.life <= q;
     EXPECT_GT(finished, 1000) << "lives below 0.4375 are common in the table";
+
+    write("killfall1.camera", close_path({0, 500, 900}, {0, 0, 200}));
+    load();
+    for (const int32_t t : {20000, 49999}) {
+        const float folded = static_cast<float>(t) / 100000;
+        for (const LeafForm form : leaf_forms) {
+            SCOPED_TRACE(testing::Message() << "t = " << t << ", " << leaf_form_name(form));
+            leaf_form_set(form);
+            const auto polygons = feedback_polygons([&] { scene.draw(t); });
+            camera_apply(global_camera);
+            EXPECT_GT(expect_leaves(polygons, leaves_at(folded)), 1000u);
+        }
+    }
 }
 
 }  // namespace

@@ -37,9 +37,15 @@ protected:
         write("killself1.camera", path_1);
         write("killself2.camera", path_2);
         scene.end_time = 100000;
+        load();
+    }
+
+    // The tables from one seed, with the paths now written.
+    void load() {
         random_seed = 0x13572468u;
         uint32_t seed = random_seed;
         scene.load();
+        model.clear();
         EXPECT_EQ(random_seed, advanced(seed, 5 * 501 * 4 + 5 * 501 * 3))
             << "the table's draws, then as many again less one in four, all discarded";
         for (int k = 0; k < 5 * 501; ++k) {
@@ -50,6 +56,25 @@ protected:
             model.push_back(leaf);
         }
     }
+    // What the leaves show at folded progress p: the place on the arc, the
+    // spin whose axis the kind's parity picks, the scale and the grey.
+    std::vector<ProbeExpect> leaves_at(float p) const {
+        std::vector<ProbeExpect> want;
+        for (size_t k = 0; k < model.size(); ++k) {
+            const KillselfLeaf& m = model[k];
+            const int kind = static_cast<int>(k / 501) + 1, j = static_cast<int>(k % 501);
+            const long double f = frac(2.0L * p + m.phase);
+            ProbeExpect e;
+            e.leaf.translate(static_cast<float>(3 * m.reach * f - 47.2L),
+                             static_cast<float>(290 * (std::cos(pi * f / 2) - 1) + 258), 195.2f);
+            probe_spin(e.leaf, kind, j, 500, p, m.phase, 2520, 500).scale(5, 5, 5);
+            const float g = static_cast<float>(0.6L * j / 500 + 0.4L);
+            e.colour = {g, g, g, 1};
+            want.push_back(e);
+        }
+        return want;
+    }
+
     TCameraPath path_1{}, path_2{};
     tscene_killself scene;
     std::vector<KillselfLeaf> model;
@@ -83,18 +108,30 @@ TEST_F(Killself, LeavesFromAFifthOfEachHalfAndTheCameraOfEachHalf) {
         const float parameter = static_cast<float>(1.85L * p);
         EXPECT_TRUE(same_camera(global_camera, sampled(c.half == 1 ? path_1 : path_2, parameter))) << what;
 
-        const auto leaves = marked_polygons(polygons, leaf_u, leaf_v);
-        ASSERT_EQ(leaves.size(), c.leaves ? model.size() : 0u) << what;
-        for (size_t k = 0; k < leaves.size(); ++k) {
-            const KillselfLeaf& m = model[k];
-            const long double f = frac(2.0L * p + m.phase);
-            const Point centre{static_cast<double>(3 * m.reach * f - 47.2L),
-                               static_cast<double>(290 * (std::cos(pi * f / 2) - 1) + 258), 195.2};
-            expect_window_point(leaves[k][0], centre, what + ", leaf " + std::to_string(k));
-            EXPECT_NEAR(leaves[k][0].r, 0.6 * (k % 501) / 500 + 0.4, 1e-6) << what;
-            if (HasFailure()) break;  // one wrong leaf says enough
+        camera_apply(global_camera);
+        ASSERT_EQ(probe_leaves(polygons).size(), c.leaves ? model.size() : 0u) << what;
+        if (c.leaves) {
+            EXPECT_EQ(expect_leaves(polygons, leaves_at(p)), model.size()) << what;
         }
         expect_state_after_draw(1);
+    }
+}
+
+// Seen from 250 in front of the arcs with the probe's corners 20 from each
+// leaf, a degree of spin moves a corner a pixel; in both forms.
+TEST_F(Killself, LeavesSpinByTheParityOfTheirKindSeenFromClose) {
+    write("killself1.camera", close_path({300, 120, 445}, {300, 120, 195.2f}));
+    load();
+    use_probe(4);
+    for (const int32_t t : {20000, 42000}) {
+        const float p = static_cast<float>(t) / 100000;
+        for (const LeafForm form : leaf_forms) {
+            SCOPED_TRACE(testing::Message() << "t = " << t << ", " << leaf_form_name(form));
+            leaf_form_set(form);
+            const auto polygons = feedback_polygons([&] { scene.draw(t); });
+            camera_apply(global_camera);
+            EXPECT_GT(expect_leaves(polygons, leaves_at(p)), 1000u);
+        }
     }
 }
 
@@ -172,6 +209,23 @@ protected:
         }
     }
 
+    // What the stream shows at p: each leaf at its centre, scaled, spun by
+    // the parity of its number, grey by index.
+    std::vector<ProbeExpect> leaves_at(float p) const {
+        std::vector<ProbeExpect> want;
+        for (size_t i = 0; i < model.size(); ++i) {
+            const TVector3 c = centre_of(model[i], p);
+            ProbeExpect e;
+            e.leaf.translate(c.x, c.y, c.z).scale(35, 35, 35);
+            const int n = static_cast<int>(i);
+            probe_spin(e.leaf, n, n, 6500, p, model[i].phase, 2520, 6500);
+            const float g = static_cast<float>(0.5L * n / 6500 + 0.5L);
+            e.colour = {g, g, g, 1};
+            want.push_back(e);
+        }
+        return want;
+    }
+
     // The path point at u = s², spread by u times the leaf's offset.
     TVector3 centre_of(const ThroatLeaf& leaf, float p) const {
         const long double s = frac(p / 5.0L + leaf.phase);
@@ -217,14 +271,8 @@ TEST_F(Killthroat, TheStreamAndTheSilhouetteInTheFrame) {
     const auto polygons = feedback_polygons([&] { scene.draw(50000); });
     EXPECT_TRUE(same_camera(global_camera, sampled(path, static_cast<float>(0.88L * 0.5f))));
 
-    const auto leaves = marked_polygons(polygons, leaf_u, leaf_v);
-    ASSERT_EQ(leaves.size(), model.size());
-    for (size_t i = 0; i < leaves.size(); ++i) {
-        const TVector3 c = centre_of(model[i], 0.5f);
-        expect_window_point(leaves[i][0], {c.x, c.y, c.z}, "leaf " + std::to_string(i));
-        EXPECT_NEAR(leaves[i][0].r, 0.5 * i / 6500 + 0.5, 1e-6) << "leaf " << i;
-        if (HasFailure()) break;
-    }
+    camera_apply(global_camera);
+    EXPECT_EQ(expect_leaves(polygons, leaves_at(0.5f)), model.size());
 
     // Positions only: every vertex keeps the texture coordinate (0, 1) that the
     // sky plane's last vertex left, and the colour from before the draw.
@@ -239,6 +287,21 @@ TEST_F(Killthroat, TheStreamAndTheSilhouetteInTheFrame) {
         expect_window_point(polygon[0], {-240, 8, -230}, "the killer group's place");
     }
     expect_state_after_draw(1);
+}
+
+// Seen from 700 beside the middle of the stream with the probe's corners 105
+// from each leaf, a degree of spin moves a corner a pixel; in both forms.
+TEST_F(Killthroat, TheStreamSpinsEachLeafByItsParitySeenFromClose) {
+    write("killthroat.camera", close_path({950, 620, 230}, {950, 620, -470}));
+    load_with(throat_path_of(20));
+    use_probe(3);
+    for (const LeafForm form : leaf_forms) {
+        SCOPED_TRACE(leaf_form_name(form));
+        leaf_form_set(form);
+        const auto polygons = feedback_polygons([&] { scene.draw(50000); });
+        camera_apply(global_camera);
+        EXPECT_GT(expect_leaves(polygons, leaves_at(0.5f)), 2000u);
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ constexpr uint32_t seed = 0x34873137;
 constexpr int32_t start = 235456;
 constexpr int32_t end = 253568;
 constexpr long double pi = 3.14159265358979323846264338327950288L;
+constexpr float probe_size = 0.2f;  // 31 to 131 units after the sprite's scale, 3 to 14 pixels
 
 uint32_t advance(uint32_t s, int32_t n) {
     for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
@@ -45,7 +46,7 @@ protected:
     static void SetUpTestSuite() {
         gl_test_context();
         make_frame_textures();
-        mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
+        install_probe_leaf(probe_size);
         seed_after = load_scene_in_temp_dir(scene, start, end, "atom.camera", cameras, seed);
     }
 
@@ -128,29 +129,28 @@ TEST_F(AtomScene, EyeTremblesByTheJitterEntryOfTheThousandth) {
     }
 }
 
-struct ModelSprite {
-    long double x, y, z;
-    bool orbit;
-};
-
-// Sprite i at progress p: rise or orbit in its frame, offset, then the frame's turn.
-ModelSprite model_sprite(float p, size_t i) {
+// Sprite i at progress p: its frame's turn, rise or orbit in it, its offset,
+// its spin and its stretch to sprite size. True when it orbits.
+bool model_sprite(float p, int32_t i, ProbeExpect& e) {
+    const size_t n = static_cast<size_t>(i);
     const float rest = 1 - p;
-    const float s = static_cast<float>(frac(p / 30.0L + atom_sprite_phase[i]));
-    ModelSprite m{atom_sprite_offset[i].x, 0, atom_sprite_offset[i].z, s > rest};
-    if (!m.orbit) {
-        m.y = static_cast<float>(300 * frac(8.0L * s / rest));
+    const float s = static_cast<float>(frac(p / 30.0L + atom_sprite_phase[n]));
+    e.leaf = ProbeMatrix{};
+    e.leaf.rotate(static_cast<float>(i * 360.0L / 3500), 0, 1, 0);
+    const bool orbit = s > rest;
+    if (!orbit) {
+        e.leaf.translate(0, static_cast<float>(300 * frac(8.0L * s / rest)), 0);
     } else {
         const long double u = (s - static_cast<long double>(rest)) / (1 - static_cast<long double>(rest));
         const float theta = static_cast<float>((1 - u) * 2 * pi);
-        m.y = static_cast<float>(300 + std::cos(theta) * 0.15L * 370);
-        m.z += static_cast<float>(-(600.0L * p + 370) * std::sin(theta));
+        e.leaf.translate(0, static_cast<float>(300 + std::cos(static_cast<long double>(theta)) * 0.15L * 370),
+                         static_cast<float>(-(600.0L * p + 370) * std::sin(static_cast<long double>(theta))));
     }
-    const long double a = static_cast<float>(i * 360.0L / 3500) * pi / 180;
-    const long double x = m.x;
-    m.x = std::cos(a) * x + std::sin(a) * m.z;
-    m.z = -std::sin(a) * x + std::cos(a) * m.z;
-    return m;
+    e.leaf.translate(atom_sprite_offset[n].x, 0, atom_sprite_offset[n].z);
+    probe_spin(e.leaf, i, i, 3500, p, atom_sprite_phase[n], 160, 4500);
+    e.leaf.scale(155, 655, 155);
+    e.colour = {1, 1, 1, 0.75f};  // none of its own: the previous frame's glow colour
+    return orbit;
 }
 
 TEST_F(AtomScene, SpritesRiseAtTheStartAndAlmostAllOrbitNearTheEnd) {
@@ -160,23 +160,20 @@ TEST_F(AtomScene, SpritesRiseAtTheStartAndAlmostAllOrbitNearTheEnd) {
     };
     for (const Case& c : {Case{start, 0, 0}, Case{start + 9056, 1000, 2500}, Case{end - 1, 3450, 3501}}) {
         const float p = scene_progress(scene, c.t);
-        SCOPED_TRACE(testing::Message() << "p = " << p);
-        const auto sprites = probe_origins(feedback_polygons([&] { scene.draw(c.t); }));
-        ASSERT_EQ(sprites.size(), 3501u);
-        camera_apply(global_camera);
+        std::vector<ProbeExpect> want(3501);
         int orbits = 0;
-        for (size_t i = 0; i < sprites.size(); ++i) {
-            const ModelSprite m = model_sprite(p, i);
-            orbits += m.orbit;
-            const ProjectedPoint e = project_point(m.x, m.y, m.z);
-            ASSERT_NEAR(sprites[i].x, e.x, 0.05) << i;
-            ASSERT_NEAR(sprites[i].y, e.y, 0.05) << i;
-            // No colour of its own: the previous frame's glow colour.
-            ASSERT_FLOAT_EQ(sprites[i].a, 0.75f) << i;
-        }
+        for (int32_t i = 0; i < 3501; ++i) orbits += model_sprite(p, i, want[static_cast<size_t>(i)]);
         EXPECT_GE(orbits, c.min_orbits);
         EXPECT_LE(orbits, c.max_orbits);
+        for (const LeafForm form : leaf_forms) {
+            SCOPED_TRACE(testing::Message() << "p = " << p << ", " << leaf_form_name(form));
+            leaf_form_set(form);
+            const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
+            camera_apply(global_camera);
+            EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
+        }
     }
+    leaf_form_set(LeafForm::batched);
 }
 
 struct Box {

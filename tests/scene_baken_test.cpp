@@ -26,6 +26,7 @@ constexpr uint32_t seed = 0x34873137;
 constexpr int32_t start = 163008;
 constexpr int32_t end = 181120;
 constexpr long double pi = 3.14159265358979323846264338327950288L;
+constexpr float probe_size = 2;  // 10 to 20 units after the leaf's scale, 5 to 9 pixels
 
 uint32_t advance(uint32_t s, int32_t n) {
     for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
@@ -43,7 +44,7 @@ protected:
     static void SetUpTestSuite() {
         gl_test_context();
         make_frame_textures();
-        mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
+        install_probe_leaf(probe_size);
         seed_after = load_scene_in_temp_dir(scene, start, end, "baken.camera", cameras, seed);
     }
 
@@ -98,15 +99,18 @@ TEST_F(BakenScene, LoadFillsTheFountainThenBuildsTheMeadowThenReadsThePath) {
     EXPECT_EQ(baken_path.cameras[5].position.x, 100);
 }
 
-// Where the model puts leaf i at progress p, or false while it has not started.
-bool model_leaf(float p, size_t i, long double& x, long double& y, long double& z) {
-    const long double g = 2.0L * p * (i / 2500.0L + 1) + baken_leaf_phase[i] - 2.4L;
+// What leaf i shows at progress p, or false while it has not started: its
+// place on the way from the lamp to the ring, the scale and its spin.
+bool model_leaf(float p, int32_t i, ProbeExpect& e) {
+    const size_t n = static_cast<size_t>(i);
+    const long double g = 2.0L * p * (i / 2500.0L + 1) + baken_leaf_phase[n] - 2.4L;
     if (g < 0) return false;
     const float s = static_cast<float>(g - std::trunc(g));
     const float q = std::sqrt(s);
-    x = baken_leaf_ring[i].x * q;
-    y = 242 - 242.0L * s * s;
-    z = baken_leaf_ring[i].z * q;
+    e.leaf = ProbeMatrix{};
+    e.leaf.translate(baken_leaf_ring[n].x * q, 242 - 242.0L * s * s, baken_leaf_ring[n].z * q).scale(5, 10, 5);
+    probe_spin(e.leaf, i, i, 2500, p, baken_leaf_phase[n], 2520, 2500);
+    e.colour = {1, 1, 1, 0.75f};  // none of its own: the previous frame's glow colour
     return true;
 }
 
@@ -118,30 +122,27 @@ TEST_F(BakenScene, FountainLeavesFollowTheirCyclesAndNoneBeforeAThirdOfTheWay) {
     for (const Case& c : {Case{start, true}, Case{start + 6338, true}, Case{start + 9056, false},
                           Case{start + 13584, false}, Case{end - 1, false}}) {
         const float p = scene_progress(scene, c.t);
-        SCOPED_TRACE(testing::Message() << "p = " << p);
-        const auto leaves = probe_origins(feedback_polygons([&] { scene.draw(c.t); }));
-
-        TCamera expected_camera{};
-        camera_path_sample(expected_camera, baken_path, 0.88f * p);
-        EXPECT_FLOAT_EQ(global_camera.position.x, expected_camera.position.x);
-        camera_apply(global_camera);
-        std::vector<ProjectedPoint> expected;
-        for (size_t i = 0; i < baken_leaf_ring.size(); ++i) {
-            long double x, y, z;
-            if (model_leaf(p, i, x, y, z)) expected.push_back(project_point(x, y, z));
+        std::vector<ProbeExpect> expected;
+        for (int32_t i = 0; i < 2501; ++i) {
+            ProbeExpect e;
+            if (model_leaf(p, i, e)) expected.push_back(e);
         }
         if (c.none) {
             EXPECT_TRUE(expected.empty());
         }
-        ASSERT_EQ(leaves.size(), expected.size());
-        for (size_t k = 0; k < leaves.size(); ++k) {
-            ASSERT_NEAR(leaves[k].x, expected[k].x, 0.05) << k;
-            ASSERT_NEAR(leaves[k].y, expected[k].y, 0.05) << k;
-            // No colour of its own: the previous frame's glow colour.
-            ASSERT_EQ(leaves[k].r, 1);
-            ASSERT_FLOAT_EQ(leaves[k].a, 0.75f);
+        for (const LeafForm form : leaf_forms) {
+            SCOPED_TRACE(testing::Message() << "p = " << p << ", " << leaf_form_name(form));
+            leaf_form_set(form);
+            const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
+            TCamera expected_camera{};
+            camera_path_sample(expected_camera, baken_path, 0.88f * p);
+            EXPECT_FLOAT_EQ(global_camera.position.x, expected_camera.position.x);
+            camera_apply(global_camera);
+            EXPECT_EQ(probe_leaves(polygons).size(), expected.size());
+            EXPECT_EQ(expect_probe_leaves(polygons, expected, probe_size), expected.size());
         }
     }
+    leaf_form_set(LeafForm::batched);
 }
 
 // The full-screen black quad of the fade, and the two black caption lines.

@@ -80,6 +80,9 @@ struct SpinCase {
     float angle, ax, ay, az;  // worked out by hand from the formula, to float
 };
 
+// The angle and axis reach the GL as exactly these floats, so the matrix of
+// the spin is the matrix of one glRotatef with them, bit for bit; the batched
+// form composes the same bits on the processor.
 TEST_F(SceneBlocks, LeafSpinTurnsByParityOfQ) {
     const SpinCase cases[] = {
         {"leaf 0 takes the even axis with weight 1", 0, 0, 2500, 0.5f, 0.25f, 2520, 2500,
@@ -94,16 +97,24 @@ TEST_F(SceneBlocks, LeafSpinTurnsByParityOfQ) {
          0.52389467f},
         {"kind parity, odd kind, same leaf", 3, 7, 500, 0.2f, 0.5f, 2520, 500, -1867.18176f,
          0.72592312f, 1, 0.53944385f},
+        // The exact angle 2119.5162353515630... lies just above the midpoint
+        // of two floats; in double the sum lands just below it.
+        {"extended precision picks the angle's float", 107, 107, 2500, 0.52131182f, 0.175799996f, 2520, 2500,
+         -2119.51636f, 0.72592312f, 1, 0.571430802f},
     };
     for (const SpinCase& c : cases) {
         SCOPED_TRACE(c.name);
         glLoadIdentity();
-        leaf_spin(c.q, c.i, c.n, c.t, c.ph, c.f, c.m);
+        TLeafStep gl = leaf_step_of(LeafForm::per_leaf);
+        leaf_spin(gl, c.q, c.i, c.n, c.t, c.ph, c.f, c.m);
         const Matrix got = modelview();
         glLoadIdentity();
         glRotatef(c.angle, c.ax, c.ay, c.az);
         const Matrix want = modelview();
-        for (int k = 0; k < 16; ++k) EXPECT_NEAR(got[k], want[k], 2e-5) << "element " << k;
+        EXPECT_EQ(got, want);
+        TLeafStep batched = leaf_step_of(LeafForm::batched);
+        leaf_spin(batched, c.q, c.i, c.n, c.t, c.ph, c.f, c.m);
+        EXPECT_EQ(batched.m, want);
     }
     glLoadIdentity();
 }
@@ -204,17 +215,26 @@ class LeafFields : public SceneBlocks {
 protected:
     void SetUp() override {
         SceneBlocks::SetUp();
+        mesh_leafsmall = mesh_plane;
         leaf_list = glGenLists(1);
         glNewList(leaf_list, GL_COMPILE);
             geox_draw_textured(mesh_plane);
         glEndList();
         mesh_leafsmall.displayList = static_cast<int32_t>(leaf_list);
     }
-    void TearDown() override { glDeleteLists(leaf_list, 1); }
+    void TearDown() override {
+        glDeleteLists(leaf_list, 1);
+        leaf_form_set(LeafForm::batched);
+    }
     GLuint leaf_list = 0;
 };
 
+constexpr LeafForm both_forms[] = {LeafForm::per_leaf, LeafForm::batched};
+
 TEST_F(LeafFields, LeavesRunKindByKindInIndexOrderAndSkippedLeavesGetNoPush) {
+  for (const LeafForm form : both_forms) {
+    SCOPED_TRACE(form == LeafForm::batched ? "batched" : "per leaf");
+    leaf_form_set(form);
     TLeafField field;
     field.kinds = 3;
     field.leaves = 2;
@@ -224,14 +244,15 @@ TEST_F(LeafFields, LeavesRunKindByKindInIndexOrderAndSkippedLeavesGetNoPush) {
     const auto polygons = feedback_polygons([&] {
         scene_leaf_field(
             field,
-            [&](int32_t kind, int32_t j) {
+            [&](TLeafStep& leaf, int32_t kind, int32_t j) {
                 deepest = std::max(deepest, get_int(GL_MODELVIEW_STACK_DEPTH));
-                glTranslatef(static_cast<float>(2 * kind + j) - 5, 0, 0);
-                glScalef(0.1f, 0.1f, 0.1f);
+                leaf_translate(leaf, static_cast<float>(2 * kind + j) - 5, 0, 0);
+                leaf_scale(leaf, 0.1f, 0.1f, 0.1f);
             },
             [](int32_t kind, int32_t j) { return !(kind == 2 && j == 1); });
     });
-    EXPECT_EQ(deepest, depth_before + 1);
+    // The batched form pushes nothing: the GL sees one draw per kind.
+    EXPECT_EQ(deepest, depth_before + (form == LeafForm::per_leaf ? 1 : 0));
     EXPECT_EQ(get_int(GL_MODELVIEW_STACK_DEPTH), depth_before);
 
     // Centres of the drawn leaves in window x, two triangles per leaf.
@@ -246,6 +267,7 @@ TEST_F(LeafFields, LeavesRunKindByKindInIndexOrderAndSkippedLeavesGetNoPush) {
     // Leaf (kind, j) sits at x = 2 kind + j - 5 in a view of -10..10 over 640 pixels.
     const auto at = [](int kind, int j) { return static_cast<int>(std::lround((2 * kind + j - 5 + 10) * 32.0)); };
     EXPECT_EQ(centres, (std::vector<int>{at(1, 0), at(1, 1), at(2, 0), at(3, 0), at(3, 1)}));
+  }
 }
 
 // Each kind shows its own texture; texels of alpha one half or more are cut away.
@@ -258,12 +280,15 @@ TEST_F(LeafFields, EachKindBindsItsLeafTextureAndTheAlphaTestKeepsLowAlpha) {
     texture_table_add(texture_table, "solid", opaque);
     glEnable(GL_TEXTURE_2D);
 
+  for (const LeafForm form : both_forms) {
+    SCOPED_TRACE(form == LeafForm::batched ? "batched" : "per leaf");
+    leaf_form_set(form);
     pixel_view();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    const auto place = [](int32_t kind, int32_t j) {
-        glTranslatef(static_cast<float>(100 * kind), static_cast<float>(100 + 200 * j), 0);
-        glScalef(20, 20, 1);
+    const auto place = [](TLeafStep& leaf, int32_t kind, int32_t j) {
+        leaf_translate(leaf, static_cast<float>(100 * kind), static_cast<float>(100 + 200 * j), 0);
+        leaf_scale(leaf, 20, 20, 1);
     };
     TLeafField five;
     five.kinds = 5;
@@ -289,10 +314,14 @@ TEST_F(LeafFields, EachKindBindsItsLeafTextureAndTheAlphaTestKeepsLowAlpha) {
     EXPECT_EQ(read_pixel(100, 300).r, 0) << "an opaque texel fails the leaf test";
     EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), opaque);
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+  }
 }
 
 TEST_F(LeafFields, BlendedFieldWritesNoDepthAndResetsAfterwards) {
     texture_table_add(texture_table, "atom", make_solid_texture(255, 255, 255, 128));
+  for (const LeafForm form : both_forms) {
+    SCOPED_TRACE(form == LeafForm::batched ? "batched" : "per leaf");
+    leaf_form_set(form);
     pixel_view();
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
@@ -304,9 +333,9 @@ TEST_F(LeafFields, BlendedFieldWritesNoDepthAndResetsAfterwards) {
     field.leaves = 2;
     field.transparency = LeafTransparency::blended;
     // Two leaves on the same spot: both blend, since the first wrote no depth.
-    scene_leaf_field(field, [](int32_t, int32_t) {
-        glTranslatef(320, 240, 0);
-        glScalef(20, 20, 1);
+    scene_leaf_field(field, [](TLeafStep& leaf, int32_t, int32_t) {
+        leaf_translate(leaf, 320, 240, 0);
+        leaf_scale(leaf, 20, 20, 1);
     });
     EXPECT_NEAR(read_pixel(320, 240).r, 191, 2);
     GLfloat depth = 0;
@@ -317,6 +346,7 @@ TEST_F(LeafFields, BlendedFieldWritesNoDepthAndResetsAfterwards) {
     glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
     EXPECT_TRUE(mask);
     glDisable(GL_DEPTH_TEST);
+  }
 }
 
 TEST_F(SceneBlocks, MeshSetBindsPrefixedKeysAndTheTransformFormPushesPerMesh) {

@@ -28,6 +28,7 @@ constexpr uint32_t seed = 0x2468ace1;
 constexpr int32_t start = 54336;
 constexpr int32_t end = 90560;
 constexpr long double pi = 3.14159265358979323846264338327950288L;
+constexpr float probe_size = 1;  // 5 to 20 pixels from 20 to 100 units away
 
 uint32_t advance(uint32_t s, int32_t n) {
     for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
@@ -47,6 +48,8 @@ void park_leaves() {
     for (TVector3& at : giorl_leaf_pos) at = {100000, 0, 0};
     giorl_leaf_phase.fill(0);
 }
+
+long double frac(long double x) { return x - std::trunc(x); }
 
 int32_t time_at(long double p) { return start + static_cast<int32_t>(std::lround(p * (end - start))); }
 
@@ -85,7 +88,7 @@ protected:
 
     void SetUp() override {
         neutral_textures();
-        mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
+        probe_list = install_probe_leaf(probe_size);
         mesh_sphere = TGeoxData{};
         set_meshes(meshset_giorl, {});
         // Drawn after the leaves, so the untextured overlays take its texture
@@ -95,6 +98,11 @@ protected:
         glViewport(0, 0, 640, 480);
         glColor4f(1, 1, 1, 0.5f);
     }
+    void TearDown() override {
+        glDeleteLists(probe_list, 1);
+        leaf_form_set(LeafForm::batched);
+    }
+    GLuint probe_list = 0;
 };
 
 tscene_giorl GiorlScene::scene;
@@ -198,7 +206,7 @@ TEST_F(GiorlScene, LeavesFallOnTheirOwnClocksAndWrap) {
     }
     for (long double p : {0.75L, 0.3L}) {
         const int32_t t = time_at(p);
-        const auto leaves = probe_origins(feedback_polygons([&] { scene.draw(t); }));
+        const auto leaves = probe_leaves(feedback_polygons([&] { scene.draw(t); }));
         camera_apply(global_camera);
         ASSERT_EQ(leaves.size(), 3u) << "every leaf in view is drawn once, in index order";
         for (size_t k = 0; k < 3; ++k) {
@@ -212,36 +220,22 @@ TEST_F(GiorlScene, LeavesFallOnTheirOwnClocksAndWrap) {
             const long double height = 40 - 35 * (fall - std::trunc(fall));
             EXPECT_NEAR(static_cast<double>(height), static_cast<double>(c.height), 1e-3);
             const ProjectedPoint want = project_point(c.x, height, c.z);
-            EXPECT_NEAR(leaves[k].x, want.x, 0.05);
-            EXPECT_NEAR(leaves[k].y, want.y, 0.05);
-            EXPECT_EQ(leaves[k].a, 1) << "leaves take the white the meshes left";
+            EXPECT_NEAR(leaves[k].corner[0].x, want.x, 0.01);
+            EXPECT_NEAR(leaves[k].corner[0].y, want.y, 0.01);
+            EXPECT_EQ(leaves[k].corner[0].a, 1) << "leaves take the white the meshes left";
         }
     }
 }
 
-// A leaf list of one line-like triangle from the origin to (1, 0, 0): its tip
-// shows the tumble about (1, 0, 0.8) and the spin, which turns odd leaves the
-// other way.
+// The probe's x end shows the tumble about (1, 0, 0.8) and the spin, which
+// turns odd leaves the other way.
 TEST_F(GiorlScene, EvenAndOddLeavesSpinOppositeWays) {
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-        glBegin(GL_TRIANGLES);
-            glTexCoord2f(probe_s, probe_t);
-            glVertex3f(0, 0, 0);
-            glVertex3f(1, 0, 0);
-            glVertex3f(0, 0.001f, 0);
-        glEnd();
-    glEndList();
-    mesh_leafsmall.displayList = static_cast<int32_t>(list);
     // u = frac(w p + phase) = 1/12 at p = 0: a tumble of 72 degrees, a spin of 90.
     for (size_t i : {0, 1}) {
         giorl_leaf_pos[i] = {10.0f * (i == 0 ? -1 : 1), 0, 0};
         giorl_leaf_phase[i] = 1.0f / 12;
     }
-    const auto polygons = feedback_polygons([&] { scene.draw(start); });
-    std::vector<FeedbackPolygon> leaves;
-    for (const FeedbackPolygon& p : polygons)
-        if (is_probe(p)) leaves.push_back(p);
+    const auto leaves = probe_leaves(feedback_polygons([&] { scene.draw(start); }));
     ASSERT_EQ(leaves.size(), 2u);
     camera_apply(global_camera);
     for (size_t i : {0, 1}) {
@@ -249,12 +243,43 @@ TEST_F(GiorlScene, EvenAndOddLeavesSpinOppositeWays) {
         const long double u = giorl_leaf_phase[i];
         const long double height = 40 - 35 * u;
         // The spin acts on the leaf first, then the tumble about (1, 0, 0.8).
-        const Vec3L spun = rotated({1, 0, 0}, {0, i % 2 ? -1.0L : 1.0L, 0}, 1080 * u);
+        const Vec3L spun = rotated({probe_size, 0, 0}, {0, i % 2 ? -1.0L : 1.0L, 0}, 1080 * u);
         const Vec3L tip = rotated(spun, {1, 0, 0.8L}, std::sin(6 * pi * u) * 0.2L * 360);
         const ProjectedPoint want =
             project_point(giorl_leaf_pos[i].x + tip[0], height + tip[1], giorl_leaf_pos[i].z + tip[2]);
-        EXPECT_NEAR(leaves[i][1].x, want.x, 0.05);
-        EXPECT_NEAR(leaves[i][1].y, want.y, 0.05);
+        EXPECT_NEAR(leaves[i].corner[1].x, want.x, 0.01);
+        EXPECT_NEAR(leaves[i].corner[1].y, want.y, 0.01);
+    }
+}
+
+// Every corner of every loaded leaf in view under its fall, tumble and spin;
+// in both forms.
+TEST_F(GiorlScene, EveryLeafStandsWhereItsStepPutsIt) {
+    giorl_leaf_pos = loaded_pos;
+    giorl_leaf_phase = loaded_phase;
+    for (const long double at : {0.3L, 0.75L}) {
+        const int32_t t = time_at(at);
+        const float p = scene_progress(scene, t);
+        std::vector<ProbeExpect> want;
+        for (int32_t i = 0; i < giorl_leaf_count; ++i) {
+            const TVector3& pos = giorl_leaf_pos[static_cast<size_t>(i)];
+            const long double phase = giorl_leaf_phase[static_cast<size_t>(i)];
+            const long double w = 3.0L * i / 11000 + 1;
+            const long double u = frac(w * p + phase);
+            ProbeExpect e;
+            e.leaf.translate(pos.x, static_cast<float>(40 - 35 * frac(w * (p / 6.0L) + phase)), pos.z)
+                .rotate(static_cast<float>(std::sin(6 * pi * u) * 0.2L * 360), 1, 0, 0.8)
+                .rotate(static_cast<float>(1080 * u), 0, i % 2 ? -1 : 1, 0);
+            e.colour = {1, 1, 1, 1};
+            want.push_back(e);
+        }
+        for (const LeafForm form : leaf_forms) {
+            SCOPED_TRACE(testing::Message() << "p = " << p << ", " << leaf_form_name(form));
+            leaf_form_set(form);
+            const auto polygons = feedback_polygons([&] { scene.draw(t); });
+            camera_apply(global_camera);
+            EXPECT_GT(expect_probe_leaves(polygons, want, probe_size), 5000u) << "most of the fall is in view";
+        }
     }
 }
 

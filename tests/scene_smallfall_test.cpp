@@ -28,6 +28,7 @@ namespace {
 constexpr int32_t start = 36224;
 constexpr int32_t end = 54336;
 constexpr long double pi = 3.14159265358979323846264338327950288L;
+constexpr float probe_size = 1;  // 40 to 80 units after the leaf's scale, 3 to 6 pixels
 
 // Eleven keys (record 0 copies record 1) far out to the side, so the whole
 // fall is in view with its height and depth across the screen; the field of
@@ -50,7 +51,7 @@ protected:
         static bool made = false;
         if (!made) {
             make_frame_textures();
-            mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
+            install_probe_leaf(probe_size);
             made = true;
         }
         globals_init();
@@ -177,37 +178,43 @@ TEST(SmallfallLeaf, EvenLeavesTurnBackAndEveryThirdTumblesBack) {
     }
 }
 
+// Every corner of every leaf where the step's translation, two turns and
+// scale put it, and its grey by index; in both forms.
 TEST_F(Smallfall, FrameDrawsEveryLeafGreyByIndexWhereItsStepPutsIt) {
     load_from(99);
-    const int32_t t = start + 9056;  // p = 0.5, so the warped clock is 0.5 too
-    const float pw = 0.5f;
-    const auto probes = small_probe_origins(feedback_polygons([&] { scene.draw(t); }));
-    ASSERT_EQ(probes.size(), 5u * 2051u);
-
-    EXPECT_NEAR(global_camera.fov, 32 + 20 * 0.83 * pw, 1e-4) << "path sampled at 0.83 p'";
-    camera_apply(global_camera);
-    int32_t wrong_grey = 0;
-    for (size_t n = 0; n < probes.size(); ++n) {
-        const float grey = static_cast<float>(n % 2051) / 2050;
-        if (std::fabs(probes[n].r - grey) > 1e-5f || probes[n].g != probes[n].r || probes[n].a != 1) ++wrong_grey;
-    }
-    EXPECT_EQ(wrong_grey, 0);
-    struct Pick {
-        size_t kind, j;
+    struct Case {
+        int32_t t;
+        float p;
     };
-    for (const Pick& pick : {Pick{1, 0}, Pick{3, 1000}, Pick{5, 2050}}) {
-        SCOPED_TRACE(testing::Message() << "kind " << pick.kind << " leaf " << pick.j);
-        const size_t k = pick.kind - 1;
-        const int32_t j = static_cast<int32_t>(pick.j);
-        const TSmallfallLeaf leaf = smallfall_leaf(j, pw, smallfall_offset[k][pick.j],
-                                                   smallfall_phase[k][pick.j], smallfall_drift[k][pick.j]);
-        const ProjectedPoint at =
-            project_point(leaf.x, leaf.y + 230.0 * j / 2050 + 2430, leaf.z + 1810.0);
-        const FeedbackVertex& got = probes[k * 2051 + pick.j];
-        // A unit of height or depth is about 0.07 pixels from this far.
-        EXPECT_NEAR(got.x, at.x, 0.01);
-        EXPECT_NEAR(got.y, at.y, 0.01);
+    // p = 0.5 meets the warped clock; p = 0.3 is early in a surge, where most
+    // leaves have fallen for a while.
+    for (const Case& c : {Case{start + 9056, 0.5f}, Case{start + 5434, 5434.0f / 18112}}) {
+        const float pw = smallfall_warp(c.p);
+        std::vector<ProbeExpect> want;
+        for (size_t k = 0; k < 5; ++k)
+            for (int32_t j = 0; j < 2051; ++j) {
+                const size_t n = static_cast<size_t>(j);
+                const TSmallfallLeaf leaf =
+                    smallfall_leaf(j, pw, smallfall_offset[k][n], smallfall_phase[k][n], smallfall_drift[k][n]);
+                ProbeExpect e;
+                e.leaf.translate(leaf.x, leaf.y + 230.0 * j / 2050 + 2430, leaf.z + 1810.0)
+                    .rotate(leaf.ry, 0, 1, 0)
+                    .rotate(leaf.rx, 1, 0, 0)
+                    .scale(40, 80, 40);
+                const float g = static_cast<float>(static_cast<long double>(j) / 2050);
+                e.colour = {g, g, g, 1};
+                want.push_back(e);
+            }
+        for (const LeafForm form : leaf_forms) {
+            SCOPED_TRACE(testing::Message() << "p = " << c.p << ", " << leaf_form_name(form));
+            leaf_form_set(form);
+            const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
+            EXPECT_NEAR(global_camera.fov, 32 + 20 * 0.83 * pw, 1e-4) << "path sampled at 0.83 p'";
+            camera_apply(global_camera);
+            EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
+        }
     }
+    leaf_form_set(LeafForm::batched);
 }
 
 TEST_F(Smallfall, FrameStartsBlackBehindTheCaptionAndLeavesTheGlowState) {

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int32_t draws_per_load = 501 + 10 + 5 * 1501 * 7;
 constexpr long double pi = 3.14159265358979323846264338327950288L;
+constexpr float probe_size = 3;  // 6 to 12 units after the leaf's scale, 2 to 5 pixels
 
 uint32_t advance(uint32_t s, int32_t n) {
     for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
@@ -96,16 +97,11 @@ protected:
         static bool made = false;
         if (!made) {
             make_frame_textures();
-            mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
+            install_probe_leaf(probe_size);
             made = true;
         }
         globals_init();
-        texture_table_clear(texture_table);
-        add_neutral_letterbox();
-        texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
-        texture_table_add(texture_table, "lightsphere", make_solid_texture(0, 0, 0, 255));
-        for (int k = 1; k <= 5; ++k)
-            texture_table_add(texture_table, "leaf" + std::to_string(k), make_solid_texture(90, 60, 30, 0));
+        add_textures(0);
         mesh_sphere = TGeoxData{};
         glViewport(0, 0, 640, 480);
         glColor4f(1, 1, 1, 0.75f);
@@ -113,6 +109,16 @@ protected:
         write_path(dir.file("data/sphere1.camera"));
         scene.start_time = 0;  // as a sub-scene: progress is t / 100000
         scene.end_time = 100000;
+    }
+
+    // Leaves of texture alpha 1 are cut away whole by their alpha test.
+    static void add_textures(uint8_t leaf_alpha) {
+        texture_table_clear(texture_table);
+        add_neutral_letterbox();
+        texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
+        texture_table_add(texture_table, "lightsphere", make_solid_texture(0, 0, 0, 255));
+        for (int k = 1; k <= 5; ++k)
+            texture_table_add(texture_table, "leaf" + std::to_string(k), make_solid_texture(90, 60, 30, leaf_alpha));
     }
 
     // The sanitizer build counts the driver's list memory as leaked unless the
@@ -192,42 +198,49 @@ TEST(SphereClock, BeatsStartDarkAndBlurredAndTheCameraNeverWraps) {
     EXPECT_GT(highest, 0.8f) << "the last beat samples the path near its end, unwrapped";
 }
 
+// Every corner of every leaf under its translation, turn and scale, and its
+// grey; in both forms.
 TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
     load_from(7);
     const int32_t t = 54321;
     const TSphereClock c = sphere_clock(0.54321f);
-    const auto probes = small_probe_origins(feedback_polygons([&] { scene.draw(t); }));
-    ASSERT_EQ(probes.size(), 5u * 1501u);
-
-    EXPECT_NEAR(global_camera.fov, 32 + 20 * sphere_camera_at(c), 1e-4);
-    camera_apply(global_camera);
-    int32_t wrong = 0;
-    for (size_t n = 0; n < probes.size(); ++n) {
-        const size_t i = n / 1501, j = n % 1501;
-        const float s = static_cast<float>(c.pw + static_cast<long double>(sphere_leaf_phase[i][j]) -
-                                           std::trunc(c.pw + static_cast<long double>(sphere_leaf_phase[i][j])));
-        const TVector3& d = sphere_leaf_dir[i][j];
-        const ProjectedPoint at = project_point(s * d.x, s * d.y, s * d.z);
-        const FeedbackVertex& got = probes[n];
-        if (std::fabs(got.r - (1 - s)) > 1e-5f || got.a != 1 || std::fabs(got.x - at.x) > 0.01 ||
-            std::fabs(got.y - at.y) > 0.01) {
-            if (wrong++ == 0) ADD_FAILURE() << "first wrong leaf: kind " << i + 1 << ", j " << j;
+    std::vector<ProbeExpect> want;
+    for (size_t i = 0; i < 5; ++i)
+        for (size_t j = 0; j < 1501; ++j) {
+            const long double sum = c.pw + static_cast<long double>(sphere_leaf_phase[i][j]);
+            const float s = static_cast<float>(sum - std::trunc(sum));
+            const TVector3& d = sphere_leaf_dir[i][j];
+            ProbeExpect e;
+            // The turn's term 750j/7 is the integer 750j over 7.
+            e.leaf.translate(s * d.x, s * d.y, s * d.z)
+                .rotate(1440.0 * c.pw + static_cast<double>(750 * j) / 7, 2, 1, 1.5)
+                .scale(2, 4, 2);
+            e.colour = {1 - s, 1 - s, 1 - s, 1};
+            want.push_back(e);
         }
-    }
-    EXPECT_EQ(wrong, 0);
+    for (const LeafForm form : leaf_forms) {
+        SCOPED_TRACE(leaf_form_name(form));
+        leaf_form_set(form);
+        const auto polygons = feedback_polygons([&] { scene.draw(t); });
+        EXPECT_NEAR(global_camera.fov, 32 + 20 * sphere_camera_at(c), 1e-4);
+        camera_apply(global_camera);
+        EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
 
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
-    GLboolean depth_writes = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
-    EXPECT_TRUE(depth_writes);
-    std::array<GLfloat, 4> colour{};
-    glGetFloatv(GL_CURRENT_COLOR, colour.data());
-    EXPECT_FLOAT_EQ(colour[3], sphere_glow_mix(c));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+        GLboolean depth_writes = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+        EXPECT_TRUE(depth_writes);
+        std::array<GLfloat, 4> colour{};
+        glGetFloatv(GL_CURRENT_COLOR, colour.data());
+        EXPECT_FLOAT_EQ(colour[3], sphere_glow_mix(c));
+    }
+    leaf_form_set(LeafForm::batched);
 }
 
 TEST_F(Sphere, SphereShowsWithinABeatAndIsBlackedOutAtItsStart) {
     mesh_sphere = screen_triangle();
+    add_textures(255);  // the leaves in front of it cut away
     load_from(7);
     struct Case {
         int32_t t;

@@ -28,6 +28,7 @@ constexpr uint32_t seed = 0x13579bdf;
 constexpr float plane_tag = 40;
 constexpr float mesh_tag = 41;
 constexpr float sky_tag = 42;
+constexpr float probe_size = 1;  // 10 units after the leaf's scale, about 5 pixels
 
 uint32_t advance(uint32_t s, int32_t n) {
     for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
@@ -83,7 +84,7 @@ protected:
     void SetUp() override {
         texture_table_clear(texture_table);
         texture_table_add(texture_table, "leaf5", make_solid_texture(0, 255, 0, 0));
-        mesh_leafsmall.displayList = static_cast<int32_t>(make_probe_leaf_list());
+        probe_list = install_probe_leaf(probe_size);
         mesh_sphere = TGeoxData{};
         set_meshes(meshset_stair, {});
         set_meshes(meshset_baken, {});
@@ -93,6 +94,11 @@ protected:
         // What the container's glow leaves; neither scene sets a colour of its own.
         glColor4f(1, 1, 1, 0.5f);
     }
+    void TearDown() override {
+        glDeleteLists(probe_list, 1);
+        leaf_form_set(LeafForm::batched);
+    }
+    GLuint probe_list = 0;
 };
 
 tscene_stair StairScenes::stair;
@@ -162,7 +168,7 @@ TEST_F(StairScenes, StairLeavesDriftDownAndWrapBackTo300) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.i);
-        const auto leaves = probe_origins(feedback_polygons([&] { stair.draw(c.t); }));
+        const auto leaves = probe_leaves(feedback_polygons([&] { stair.draw(c.t); }));
         ASSERT_EQ(leaves.size(), 3u);
         const size_t k = static_cast<size_t>(&c - cases);
         TCamera expected_camera{};
@@ -170,9 +176,43 @@ TEST_F(StairScenes, StairLeavesDriftDownAndWrapBackTo300) {
         EXPECT_FLOAT_EQ(global_camera.position.x, expected_camera.position.x);
         camera_apply(global_camera);
         const ProjectedPoint want = project_point(c.x, c.height, c.z);
-        EXPECT_NEAR(leaves[k].x, want.x, 0.05);
-        EXPECT_NEAR(leaves[k].y, want.y, 0.05);
-        EXPECT_FLOAT_EQ(leaves[k].a, 0.5f) << "the container's colour, not one of its own";
+        EXPECT_NEAR(leaves[k].corner[0].x, want.x, 0.01);
+        EXPECT_NEAR(leaves[k].corner[0].y, want.y, 0.01);
+        EXPECT_FLOAT_EQ(leaves[k].corner[0].a, 0.5f) << "the container's colour, not one of its own";
+    }
+}
+
+long double frac(long double x) { return x - std::trunc(x); }
+
+// Every corner of every loaded leaf under its drift, scale, tumble and turn;
+// in both forms.
+TEST_F(StairScenes, EveryStairLeafStandsWhereItsStepPutsIt) {
+    stair_leaf_pos = loaded_pos;
+    stair_leaf_phase = loaded_phase;
+    constexpr long double pi = 3.14159265358979323846264338327950288L;
+    for (const int32_t t : {20000, 75000}) {
+        const float p = scene_progress(stair, t);
+        std::vector<ProbeExpect> want;
+        for (int32_t i = 0; i < stair_leaf_count; ++i) {
+            const TVector3& pos = stair_leaf_pos[static_cast<size_t>(i)];
+            const long double phase = stair_leaf_phase[static_cast<size_t>(i)];
+            const long double w = 3.0L * i / 2500 + 1;
+            const long double u = frac(w * p + phase);
+            ProbeExpect e;
+            e.leaf.translate(pos.x, static_cast<float>(300 - 400 * frac(w * (p / 6.0L) + phase)), pos.z)
+                .scale(10, 10, 10)
+                .rotate(static_cast<float>(std::sin(6 * pi * u) * 0.2L * 360), 1, 0, 0.8)
+                .rotate(static_cast<float>(360 * u), 0, i % 2 ? -1 : 1, 0);
+            e.colour = {1, 1, 1, 0.5f};
+            want.push_back(e);
+        }
+        for (const LeafForm form : leaf_forms) {
+            SCOPED_TRACE(testing::Message() << "p = " << p << ", " << leaf_form_name(form));
+            leaf_form_set(form);
+            const auto polygons = feedback_polygons([&] { stair.draw(t); });
+            camera_apply(global_camera);
+            EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <malloc.h>
 
 #include "engine/tve_globals.h"
 #include "platform/pf_dialog.h"
@@ -42,6 +43,13 @@ bool enter_display_mode(int32_t width, int32_t height, int32_t bits) {
 }  // namespace
 
 void demo_modules_init() {
+    // The GL takes buffers of megabytes for each large draw (the leaf fields'
+    // vertex arrays) and gives them back when the frame is done. With the
+    // allocator's sliding defaults the freed top of the heap went back to the
+    // system at the end of a frame and was faulted in anew in the next, which
+    // cost more than the drawing; a fixed threshold keeps it in the heap.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     // Floating-point exceptions are masked by default on this platform (x87
     // control word 0x037F, all SSE exceptions masked), so nothing traps.
     log_init();

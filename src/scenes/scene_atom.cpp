@@ -48,25 +48,25 @@ void fill_tables() {
 
 // While s <= L the sprite climbs eight times from 0 to 300; past L it makes one
 // backward turn on an ellipse 300 up whose horizontal half-axis widens with p.
-void sprite_path(float p, float rest, float s) {
+void sprite_path(TLeafStep& leaf, float p, float rest, float s) {
     if (s <= rest) {
-        glTranslatef(0, static_cast<float>(300 * frac(8.0L * s / rest)), 0);
+        leaf_translate(leaf, 0, static_cast<float>(300 * frac(8.0L * s / rest)), 0);
     } else {
         const long double u = (s - static_cast<long double>(rest)) / (1 - static_cast<long double>(rest));
         const float theta = static_cast<float>((1 - u) * 2 * pi);
-        glTranslatef(0, static_cast<float>(300 + std::cos(static_cast<long double>(theta)) * 0.15L * 370),
-                     static_cast<float>(-(600.0L * p + 370) * std::sin(static_cast<long double>(theta))));
+        leaf_translate(leaf, 0, static_cast<float>(300 + std::cos(static_cast<long double>(theta)) * 0.15L * 370),
+                       static_cast<float>(-(600.0L * p + 370) * std::sin(static_cast<long double>(theta))));
     }
 }
 
-void sprite(float p, float rest, int32_t i) {
+void sprite(TLeafStep& leaf, float p, float rest, int32_t i) {
     const size_t n = static_cast<size_t>(i);
-    glRotatef(static_cast<float>(i * 360.0L / 3500), 0, 1, 0);
+    leaf_rotate(leaf, static_cast<float>(i * 360.0L / 3500), 0, 1, 0);
     const float s = static_cast<float>(frac(p / 30.0L + atom_sprite_phase[n]));
-    sprite_path(p, rest, s);
-    glTranslatef(atom_sprite_offset[n].x, 0, atom_sprite_offset[n].z);
-    leaf_spin(i, i, 3500, p, atom_sprite_phase[n], 160, 4500);
-    glScalef(155, 655, 155);
+    sprite_path(leaf, p, rest, s);
+    leaf_translate(leaf, atom_sprite_offset[n].x, 0, atom_sprite_offset[n].z);
+    leaf_spin(leaf, i, i, 3500, p, atom_sprite_phase[n], 160, 4500);
+    leaf_scale(leaf, 155, 655, 155);
 }
 
 // Blended in index order without depth writes: the sprites never hide each
@@ -76,7 +76,7 @@ void draw_sprites(float p, float rest) {
     texture_bind(texture_table, "atom");
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    scene_leaf_kind(1, sprites, [p, rest](int32_t, int32_t i) { sprite(p, rest, i); });
+    scene_leaf_kind(1, sprites, [p, rest](TLeafStep& leaf, int32_t, int32_t i) { sprite(leaf, p, rest, i); });
     scene_leaf_reset(LeafTransparency::blended);
 }
 

@@ -47,15 +47,15 @@ long double fountain_cycle(float p, int32_t i) {
 
 // From the lamp at (0, 242, 0) out to the ring point, the distance from the
 // axis growing as sqrt(s) while the height falls as 1 - s^2.
-void fountain_leaf(float p, int32_t i) {
+void fountain_leaf(TLeafStep& leaf, float p, int32_t i) {
     const float s = static_cast<float>(frac(fountain_cycle(p, i)));
     const float q = static_cast<float>(std::sqrt(static_cast<long double>(s)));
     const TVector3& ring = baken_leaf_ring[static_cast<size_t>(i)];
-    glTranslatef(static_cast<float>(static_cast<long double>(ring.x) * q),
-                 static_cast<float>(242 - 242.0L * s * s),
-                 static_cast<float>(static_cast<long double>(ring.z) * q));
-    glScalef(5, 10, 5);
-    leaf_spin(i, i, 2500, p, baken_leaf_phase[static_cast<size_t>(i)], 2520, 2500);
+    leaf_translate(leaf, static_cast<float>(static_cast<long double>(ring.x) * q),
+                   static_cast<float>(242 - 242.0L * s * s),
+                   static_cast<float>(static_cast<long double>(ring.z) * q));
+    leaf_scale(leaf, 5, 10, 5);
+    leaf_spin(leaf, i, i, 2500, p, baken_leaf_phase[static_cast<size_t>(i)], 2520, 2500);
 }
 
 void draw_fountain(float p) {
@@ -65,7 +65,7 @@ void draw_fountain(float p) {
     field.transparency = LeafTransparency::alpha_test;
     field.bind_before_setup = true;
     scene_leaf_field(
-        field, [p](int32_t, int32_t i) { fountain_leaf(p, i); },
+        field, [p](TLeafStep& leaf, int32_t, int32_t i) { fountain_leaf(leaf, p, i); },
         [p](int32_t, int32_t i) { return fountain_cycle(p, i) >= 0; });
 }
 

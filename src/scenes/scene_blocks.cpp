@@ -124,16 +124,16 @@ void scene_bind_leaf_texture(const TLeafField& field, int32_t kind) {
 
 void scene_leaf_call() { glCallList(static_cast<GLuint>(mesh_leafsmall.displayList)); }
 
-void leaf_spin(int32_t q, int32_t i, int32_t n, float t, float ph, float f, int32_t m) {
+void leaf_spin(TLeafStep& leaf, int32_t q, int32_t i, int32_t n, float t, float ph, float f, int32_t m) {
     // Formed in extended precision, handed to the GL as floats.
     const long double w = i * 2.12L / n + 1;
     const long double b = 1.17L * t * w + ph;
     if ((q & 1) == 0) {
-        glRotatef(static_cast<float>(b * f), static_cast<float>(0.7259231L * w), 1, 0.52389467f);
+        leaf_rotate(leaf, static_cast<float>(b * f), static_cast<float>(0.7259231L * w), 1, 0.52389467f);
     } else {
         // The odd axis weight has a divisor of its own, which differs in the atom scene.
         const long double wm = i * 2.12L / m + 1;
-        glRotatef(static_cast<float>(-(b * f)), 0.7259231f, 1, static_cast<float>(0.52389468L * wm));
+        leaf_rotate(leaf, static_cast<float>(-(b * f)), 0.7259231f, 1, static_cast<float>(0.52389468L * wm));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/tve_geox.h"
 #include "scenes/globaldata.h"
+#include "scenes/scene_leafbatch.h"
 
 // Binds prefix + texture key and draws each mesh of the set, in order.
 void scene_draw_mesh_set(const TGeoxScene& set, std::string_view prefix);
@@ -56,9 +57,10 @@ void scene_leaf_reset(LeafTransparency transparency);
 // "leaf" followed by the kind number in decimal, for kinds 1 to 5.
 const char* leaf_kind_texture(int32_t kind);
 
-// Every leaf is one call of the leaf list between a push and a pop; step(kind, j)
-// issues the leaf's transforms (and colour) inside the push. Leaves for which
-// shown(kind, j) is false get no push at all.
+// Every leaf is one call of the leaf list between a push and a pop; step(leaf,
+// kind, j) gives the leaf's transforms (and colour) inside the push through the
+// leaf_ calls on `leaf`. Leaves for which shown(kind, j) is false get no push
+// at all. In the batched form (see scene_leafbatch) each kind is one draw.
 template <typename Step, typename Shown>
 void scene_leaf_field(const TLeafField& field, Step step, Shown shown);
 template <typename Step>
@@ -68,15 +70,15 @@ template <typename Step, typename Shown>
 void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown);
 template <typename Step>
 void scene_leaf_kind(int32_t kind, int32_t leaves, Step step);
-// The lead forms: lead(kind, j) is issued before each leaf's push, outside its
-// matrix bracket (the killme and killfall scenes set the leaf colour there).
+// The lead forms: lead(leaf, kind, j) is issued before each leaf's push, outside
+// its matrix bracket (the killme and killfall scenes set the leaf colour there).
 template <typename Lead, typename Step>
 void scene_leaf_field_led(const TLeafField& field, Lead lead, Step step);
 template <typename Lead, typename Step, typename Shown>
 void scene_leaf_kind_led(int32_t kind, int32_t leaves, Lead lead, Step step, Shown shown);
 
 // One rotation that makes a leaf tumble; the parity of q picks the axis.
-void leaf_spin(int32_t q, int32_t i, int32_t n, float t, float ph, float f, int32_t m);
+void leaf_spin(TLeafStep& leaf, int32_t q, int32_t i, int32_t n, float t, float ph, float f, int32_t m);
 
 enum class DecalDepth { writes_off, writes_left_on };
 // The "bigshadow" blot on mesh_plane; alpha a applies only when shown holds
@@ -104,17 +106,30 @@ void scene_draw_mesh_set(const TGeoxScene& set, std::string_view prefix, Transfo
 
 template <typename Lead, typename Step, typename Shown>
 void scene_leaf_kind_led(int32_t kind, int32_t leaves, Lead lead, Step step, Shown shown) {
+    if (leaf_form() == LeafForm::per_leaf) {
+        TLeafStep leaf = leaf_step_of(LeafForm::per_leaf);
+        for (int32_t j = 0; j < leaves; ++j) {
+            if (!shown(kind, j)) continue;
+            lead(leaf, kind, j);
+            glPushMatrix();
+                step(leaf, kind, j);
+                scene_leaf_call();
+            glPopMatrix();
+        }
+        return;
+    }
+    leaf_batch_begin(leaves);
     for (int32_t j = 0; j < leaves; ++j) {
         if (!shown(kind, j)) continue;
-        lead(kind, j);
-        glPushMatrix();
-            step(kind, j);
-            scene_leaf_call();
-        glPopMatrix();
+        TLeafStep& leaf = leaf_batch_next();
+        lead(leaf, kind, j);
+        step(leaf, kind, j);
+        leaf_batch_add();
     }
+    leaf_batch_end();
 }
 
-inline void scene_leaf_no_lead(int32_t, int32_t) {}
+inline void scene_leaf_no_lead(TLeafStep&, int32_t, int32_t) {}
 
 template <typename Step, typename Shown>
 void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown) {

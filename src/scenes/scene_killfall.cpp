@@ -47,21 +47,21 @@ void draw_body(float p) {
 // Every leaf leaves the landing point at q = 0 and ends its arc at q = life.
 void draw_leaf_burst(float q) {
     const TLeafField field = kill_five_kinds(kind_leaves);
-    const auto grey = [](int32_t, int32_t j) {
+    const auto grey = [](TLeafStep& leaf, int32_t, int32_t j) {
         const float g = r_float(0.6L * j / 700 + 0.4L);
-        glColor4f(g, g, g, 1);
+        leaf_colour(leaf, g, g, g, 1);
     };
-    scene_leaf_field_led(field, grey, [q](int32_t i, int32_t j) {
+    scene_leaf_field_led(field, grey, [q](TLeafStep& leaf, int32_t i, int32_t j) {
         const size_t k = static_cast<size_t>(i - 1), l = static_cast<size_t>(j);
         long double s = q / static_cast<long double>(killfall_leaf_life[k][l]);
         if (s > 1) s = 1;
         s = std::sqrt(s);
-        glRotatef(killfall_leaf_angle[k][l], 0, 1, 0);
-        glTranslatef(0, r_float(std::sin(pi * s) * killfall_leaf_lift[k][l] + 10),
-                     r_float(killfall_leaf_distance[k][l] * s));
-        glRotatef(r_float((1 - s) * killfall_leaf_tumble[k][l]), 1, 0.834562f, 0.37568274f);
-        glRotatef(killfall_leaf_turn[k][l], 0, 1, 0);
-        glScalef(50, 50, 50);
+        leaf_rotate(leaf, killfall_leaf_angle[k][l], 0, 1, 0);
+        leaf_translate(leaf, 0, r_float(std::sin(pi * s) * killfall_leaf_lift[k][l] + 10),
+                       r_float(killfall_leaf_distance[k][l] * s));
+        leaf_rotate(leaf, r_float((1 - s) * killfall_leaf_tumble[k][l]), 1, 0.834562f, 0.37568274f);
+        leaf_rotate(leaf, killfall_leaf_turn[k][l], 0, 1, 0);
+        leaf_scale(leaf, 50, 50, 50);
     });
 }
 

@@ -37,17 +37,17 @@ void draw_leaf_scatter() {
     field.texture = "leaf5";  // one texture for all five groups
     field.kinds = groups;
     field.leaves = group_leaves;
-    const auto grey = [](int32_t, int32_t j) {
+    const auto grey = [](TLeafStep& leaf, int32_t, int32_t j) {
         const float g = static_cast<float>(j / 300.0L);
-        glColor4f(g, g, g, 1);
+        leaf_colour(leaf, g, g, g, 1);
     };
-    scene_leaf_field_led(field, grey, [](int32_t i, int32_t j) {
+    scene_leaf_field_led(field, grey, [](TLeafStep& leaf, int32_t i, int32_t j) {
         const size_t k = static_cast<size_t>(i - 1), l = static_cast<size_t>(j);
-        glTranslatef(-100, 0, 300);
-        glRotatef(killme_leaf_angle[k][l], 0, 1, 0);
-        glTranslatef(0, 10, killme_leaf_distance[k][l]);
-        glRotatef(killme_leaf_turn[k][l], 0, 1, 0);
-        glScalef(50, 125, 50);
+        leaf_translate(leaf, -100, 0, 300);
+        leaf_rotate(leaf, killme_leaf_angle[k][l], 0, 1, 0);
+        leaf_translate(leaf, 0, 10, killme_leaf_distance[k][l]);
+        leaf_rotate(leaf, killme_leaf_turn[k][l], 0, 1, 0);
+        leaf_scale(leaf, 50, 125, 50);
     });
     glColor4f(1, 1, 1, 1);
 }

@@ -42,18 +42,18 @@ void draw_figure() {
 void draw_falling_leaves(float p) {
     const TLeafField field = kill_five_kinds(kind_leaves);
     scene_leaf_setup(LeafTransparency::alpha_test);
-    scene_leaf_field(field, [p](int32_t i, int32_t j) {
+    scene_leaf_field(field, [p](TLeafStep& leaf, int32_t i, int32_t j) {
         const size_t k = static_cast<size_t>(i - 1), l = static_cast<size_t>(j);
         const float phase = killself_leaf_phase[k][l];
         const long double x = 2.0L * p + phase;
         const long double f = x - std::trunc(x);  // where the leaf is along its arc
-        glTranslatef(r_float(3 * killself_leaf_reach[k][l] * f - 47.2L),
-                     r_float(290 * (std::cos(pi * f / 2) - 1) + 258), 195.2f);
+        leaf_translate(leaf, r_float(3 * killself_leaf_reach[k][l] * f - 47.2L),
+                       r_float(290 * (std::cos(pi * f / 2) - 1) + 258), 195.2f);
         // The kind, not the leaf, picks the way it turns.
-        leaf_spin(i, j, 500, p, phase, 2520, 500);
-        glScalef(5, 5, 5);
+        leaf_spin(leaf, i, j, 500, p, phase, 2520, 500);
+        leaf_scale(leaf, 5, 5, 5);
         const float g = r_float(0.6L * j / 500 + 0.4L);
-        glColor4f(g, g, g, 1);
+        leaf_colour(leaf, g, g, g, 1);
     });
 }
 

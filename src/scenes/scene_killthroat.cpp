@@ -39,14 +39,14 @@ void draw_silhouette() {
 void draw_leaf_stream(float p) {
     texture_bind(texture_table, "leaf4");
     scene_leaf_setup(LeafTransparency::alpha_test);
-    scene_leaf_kind(1, killthroat_leaves, [p](int32_t, int32_t i) {
+    scene_leaf_kind(1, killthroat_leaves, [p](TLeafStep& leaf, int32_t, int32_t i) {
         const size_t k = static_cast<size_t>(i);
         const TVector3& c = killthroat_leaf_centre[k];
-        glTranslatef(c.x, c.y, c.z);
-        glScalef(35, 35, 35);
-        leaf_spin(i, i, 6500, p, killthroat_leaf_phase[k], 2520, 6500);
+        leaf_translate(leaf, c.x, c.y, c.z);
+        leaf_scale(leaf, 35, 35, 35);
+        leaf_spin(leaf, i, i, 6500, p, killthroat_leaf_phase[k], 2520, 6500);
         const float g = r_float(0.5L * i / 6500 + 0.5L);
-        glColor4f(g, g, g, 1);
+        leaf_colour(leaf, g, g, g, 1);
     });
     glColor4f(1, 1, 1, 1);
     scene_leaf_reset(LeafTransparency::alpha_test);

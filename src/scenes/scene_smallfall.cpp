@@ -21,19 +21,19 @@ namespace {
 
 const std::string caption_text = "READY TO SELLOW?";  // made once: a frame allocates nothing for it
 
-void leaf_step(int32_t kind, int32_t j, float pw) {
+void leaf_step(TLeafStep& step, int32_t kind, int32_t j, float pw) {
     const size_t k = static_cast<size_t>(kind - 1);
     const size_t i = static_cast<size_t>(j);
     const TSmallfallLeaf leaf =
         smallfall_leaf(j, pw, smallfall_offset[k][i], smallfall_phase[k][i], smallfall_drift[k][i]);
     // The hanging leaves spread upwards by index, 230 units over the kind.
-    glTranslatef(leaf.x, static_cast<float>(leaf.y + 230.0L * j / 2050 + 2430),
-                 static_cast<float>(leaf.z + 1810.0L));
-    glRotatef(leaf.ry, 0, 1, 0);
-    glRotatef(leaf.rx, 1, 0, 0);
-    glScalef(40, 80, 40);
+    leaf_translate(step, leaf.x, static_cast<float>(leaf.y + 230.0L * j / 2050 + 2430),
+                   static_cast<float>(leaf.z + 1810.0L));
+    leaf_rotate(step, leaf.ry, 0, 1, 0);
+    leaf_rotate(step, leaf.rx, 1, 0, 0);
+    leaf_scale(step, 40, 80, 40);
     const float g = static_cast<float>(static_cast<long double>(j) / 2050);
-    glColor4f(g, g, g, 1);
+    leaf_colour(step, g, g, g, 1);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void tscene_smallfall::draw(int32_t t) {
     field.kinds = smallfall_kinds;
     field.leaves = smallfall_leaves;
     field.bracket = LeafBracket::kind;
-    scene_leaf_field(field, [pw](int32_t kind, int32_t j) { leaf_step(kind, j, pw); });
+    scene_leaf_field(field, [pw](TLeafStep& leaf, int32_t kind, int32_t j) { leaf_step(leaf, kind, j, pw); });
     glColor4f(1, 1, 1, 1);
 
     scene_brightness_quad(smallfall_brightness(pw));

@@ -53,16 +53,16 @@ void draw_sphere() {
 }
 
 // A leaf goes from white at the centre to black 100 s units out, then restarts.
-void leaf_step(int32_t kind, int32_t j, float pw) {
+void leaf_step(TLeafStep& leaf, int32_t kind, int32_t j, float pw) {
     const size_t k = static_cast<size_t>(kind - 1);
     const size_t i = static_cast<size_t>(j);
     const float s = static_cast<float>(frac(static_cast<long double>(pw) + sphere_leaf_phase[k][i]));
     const TVector3& d = sphere_leaf_dir[k][i];
     const float grey = 1 - s;
-    glColor4f(grey, grey, grey, 1);
-    glTranslatef(s * d.x, s * d.y, s * d.z);
-    glRotatef(static_cast<float>(1440.0L * pw + (750 * j) / 7.0L), 2, 1, 1.5f);
-    glScalef(2, 4, 2);
+    leaf_colour(leaf, grey, grey, grey, 1);
+    leaf_translate(leaf, s * d.x, s * d.y, s * d.z);
+    leaf_rotate(leaf, static_cast<float>(1440.0L * pw + (750 * j) / 7.0L), 2, 1, 1.5f);
+    leaf_scale(leaf, 2, 4, 2);
 }
 
 void draw_leaves(float pw) {
@@ -70,7 +70,8 @@ void draw_leaves(float pw) {
         texture_bind(texture_table, leaf_kind_texture(kind));
         scene_leaf_setup(LeafTransparency::alpha_test);
         glDisable(GL_BLEND);
-        scene_leaf_kind(kind, sphere_leaves, [pw](int32_t q, int32_t j) { leaf_step(q, j, pw); });
+        scene_leaf_kind(kind, sphere_leaves,
+                        [pw](TLeafStep& leaf, int32_t q, int32_t j) { leaf_step(leaf, q, j, pw); });
         glDisable(GL_BLEND);
         scene_leaf_reset(LeafTransparency::alpha_test);
     }

@@ -27,15 +27,15 @@ void draw_leaves(float p) {
     TLeafField field;
     field.texture = "leaf5";
     field.leaves = stair_leaf_count;
-    scene_leaf_field(field, [p](int32_t, int32_t i) {
+    scene_leaf_field(field, [p](TLeafStep& leaf, int32_t, int32_t i) {
         const TVector3& at = stair_leaf_pos[static_cast<size_t>(i)];
         const long double phase = stair_leaf_phase[static_cast<size_t>(i)];
         const long double w = 3.0L * i / 2500 + 1;
         const long double u = frac(w * p + phase);
-        glTranslatef(at.x, f32(300 - 400 * frac(w * (p / 6.0L) + phase)), at.z);
-        glScalef(10, 10, 10);
-        glRotatef(f32(std::sin(6 * pi * u) * 0.2L * 360), 1, 0, 0.8f);
-        glRotatef(f32(360 * u), 0, (i & 1) ? -1.0f : 1.0f, 0);
+        leaf_translate(leaf, at.x, f32(300 - 400 * frac(w * (p / 6.0L) + phase)), at.z);
+        leaf_scale(leaf, 10, 10, 10);
+        leaf_rotate(leaf, f32(std::sin(6 * pi * u) * 0.2L * 360), 1, 0, 0.8f);
+        leaf_rotate(leaf, f32(360 * u), 0, (i & 1) ? -1.0f : 1.0f, 0);
     });
 }
 

@@ -1,0 +1,190 @@
+// The batched leaf fields against the leaf-by-leaf form over the sample data:
+// the program's whole start-up on the offscreen driver, then for every scene
+// with a leaf field, at a table of music times, one presented frame in each
+// form, compared pixel by pixel and by the GL state each leaves.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/pf_sound.h"
+#include "platform/pf_window.h"
+#include "runtime/demo_main.h"
+#include "runtime/globalscenes.h"
+#include "runtime/mediadata.h"
+#include "scenes/globaldata.h"
+#include "scenes/scene_atom.h"
+#include "scenes/scene_baken.h"
+#include "scenes/scene_giorl.h"
+#include "scenes/scene_leafbatch.h"
+#include "scenes/scene_meat.h"
+#include "scenes/scene_meatkilla.h"
+#include "scenes/scene_meatrepeat.h"
+#include "scenes/scene_smallfall.h"
+#include "scenes/scene_sphere.h"
+#include "support/gl_state.h"
+
+// Mesa keeps the display lists of the real loads in memory the leak checker
+// does not scan; they live as long as the context, which is never released.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
+namespace {
+
+constexpr int width = 640, height = 480;
+using Picture = std::vector<uint8_t>;
+
+// The picture the last frame turn presented; the read buffer is put back,
+// since the frame effects copy from it.
+Picture presented() {
+    Picture p(static_cast<size_t>(width) * height * 3);
+    GLint read_buffer = 0;
+    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
+    glFinish();
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadBuffer(static_cast<GLenum>(read_buffer));
+    return p;
+}
+
+// Message turns until one frame turn has drawn and presented, as the show's loop does.
+void frame_turn(int32_t t) {
+    snd_set_fixed_time(t);
+    const uint32_t before = gl_presented_frames(device_context);
+    while (gl_presented_frames(device_context) == before) ASSERT_TRUE(demo_loop_turn()) << "the loop ended";
+}
+
+template <class Scene>
+const tve_genericscene& slot_of() {
+    for (const tve_genericscene* s : scene_table)
+        if (dynamic_cast<const Scene*>(s)) return *s;
+    throw std::runtime_error("scene not in the table");
+}
+
+// Music times at the given progress values of a top-level scene.
+std::vector<int32_t> at_progress(const tve_genericscene& scene, std::initializer_list<double> ps) {
+    std::vector<int32_t> out;
+    for (double p : ps) out.push_back(scene.start_time + static_cast<int32_t>(p * (scene.end_time - scene.start_time)));
+    return out;
+}
+
+// The middle of the container's visits to sub-scene `index` numbered in `visits`.
+std::vector<int32_t> visits_of(const tve_genericscene& container, const std::function<TSubsceneCut(int32_t)>& cut,
+                               int32_t index, std::initializer_list<int> visits) {
+    std::vector<std::pair<int32_t, int32_t>> runs;  // first and last time of each visit
+    for (int32_t t = container.start_time; t < container.end_time; ++t) {
+        if (cut(t).index != index) continue;
+        if (runs.empty() || runs.back().second != t - 1) runs.push_back({t, t});
+        runs.back().second = t;
+    }
+    std::vector<int32_t> out;
+    for (int v : visits) {
+        const auto& run = runs.at(static_cast<size_t>(v));
+        out.push_back((run.first + run.second) / 2);
+    }
+    return out;
+}
+
+struct SceneTimes {
+    std::string name;
+    std::vector<int32_t> times;
+};
+
+class LeafBatchFrames : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_EQ(chdir(TMVL_SAMPLE_DATA_DIR "/.."), 0);
+        demo_modules_init();
+        snd_set_fixed_time(0);
+        fullscreen_flag = 0;
+        ASSERT_TRUE(demo_create_window("tmvl_dms", width, height, 32, false));
+        // The grain follows the system clock; one entry for all ticks makes
+        // two frames at one music time the same.
+        noise_offsets.fill(noise_offsets[0]);
+    }
+    static void TearDownTestSuite() {
+        leaf_form_set(LeafForm::batched);
+        demo_kill_window();
+    }
+};
+
+std::vector<SceneTimes> leaf_scenes() {
+    const auto& meat = dynamic_cast<const tscene_meat&>(slot_of<tscene_meat>());
+    const auto& repeat = dynamic_cast<const tscene_meatrepeat&>(slot_of<tscene_meatrepeat>());
+    const auto& killa = dynamic_cast<const tscene_meatkilla&>(slot_of<tscene_meatkilla>());
+    const auto meat_cut = [&meat](int32_t t) { return meat.cut(t); };
+    const auto repeat_cut = [&repeat](int32_t t) { return repeat.cut(t); };
+    const auto killa_cut = [&killa](int32_t t) { return killa.cut(t); };
+    return {
+        {"sphere", at_progress(slot_of<tscene_sphere>(), {0.28, 0.53, 0.9})},
+        {"smallfall", at_progress(slot_of<tscene_smallfall>(), {0.2, 0.45, 0.7})},
+        {"giorl", at_progress(slot_of<tscene_giorl>(), {0.3, 0.6, 0.85})},
+        {"baken", at_progress(slot_of<tscene_baken>(), {0.5, 0.7, 0.9})},
+        {"atom", at_progress(slot_of<tscene_atom>(), {0.3, 0.5, 0.8})},
+        {"stair", visits_of(meat, meat_cut, 1, {0, 2, 3})},
+        {"sphere in its container", visits_of(repeat, repeat_cut, 1, {2, 6})},
+        {"killme", visits_of(killa, killa_cut, 0, {1, 6})},
+        {"killself", visits_of(killa, killa_cut, 1, {2, 7})},
+        {"killfall", visits_of(killa, killa_cut, 2, {1, 6})},
+        {"killthroat", visits_of(killa, killa_cut, 3, {2, 5})},
+    };
+}
+
+// The mean absolute difference of each channel, and the pixels where some
+// channel differs by more than 8 (alpha-test edges and rounding).
+struct Difference {
+    std::array<double, 3> mean{};
+    int over_8 = 0;
+};
+
+Difference difference(const Picture& a, const Picture& b) {
+    Difference d;
+    std::array<long, 3> sum{};
+    for (size_t px = 0; px < a.size(); px += 3) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c) {
+            const int diff = std::abs(a[px + c] - b[px + c]);
+            sum[c] += diff;
+            worst = std::max(worst, diff);
+        }
+        d.over_8 += worst > 8;
+    }
+    for (size_t c = 0; c < 3; ++c) d.mean[c] = static_cast<double>(sum[c]) / (width * height);
+    return d;
+}
+
+TEST_F(LeafBatchFrames, BatchedFramesMatchTheLeafByLeafFramesAndLeaveTheSameState) {
+    for (const SceneTimes& scene : leaf_scenes()) {
+        for (int32_t t : scene.times) {
+            SCOPED_TRACE(scene.name + " at t = " + std::to_string(t));
+            // Both frames start from the state a frame at t leaves.
+            leaf_form_set(LeafForm::per_leaf);
+            frame_turn(t);
+            frame_turn(t);
+            const Picture reference = presented();
+            const GlState reference_state = gl_state();
+            leaf_form_set(LeafForm::batched);
+            frame_turn(t);
+            const Picture batched = presented();
+            const GlState batched_state = gl_state();
+
+            const Difference d = difference(reference, batched);
+            for (double m : d.mean) EXPECT_LT(m, 0.5);
+            EXPECT_LE(d.over_8, width * height / 1000);
+            EXPECT_EQ(gl_state_differences(reference_state, batched_state), "");
+            std::printf("%-24s t=%6d mean difference %.4f %.4f %.4f, pixels over 8: %d\n", scene.name.c_str(), t,
+                        d.mean[0], d.mean[1], d.mean[2], d.over_8);
+        }
+    }
+}
+
+}  // namespace
