@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/tve_frame.h"
+#include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
 #include "platform/pf_files.h"
 #include "platform/pf_sound.h"
@@ -61,7 +62,7 @@ private:
 // The slots the show fills; the rest stay empty and must be skipped.
 const int filled_slots[] = {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16};
 
-void start_with_recording_scenes() {
+void start_with_recording_scenes(void (*loader_screen_hook)() = note_loader_screen) {
     scene_table.fill(nullptr);
     static std::vector<RecordingScene> scenes;
     scenes.clear();
@@ -73,7 +74,7 @@ void start_with_recording_scenes() {
     events.clear();
     music_stream = nullptr;
     device_context = gl_test_context().dc;
-    demo_loader_screen_hook = note_loader_screen;
+    demo_loader_screen_hook = loader_screen_hook;
     demo_start();
     demo_loader_screen_hook = nullptr;
 }
@@ -114,6 +115,92 @@ TEST(DemoStart, WritesNoLogLoadsInSlotOrderBetweenLoaderScreensAndStartsTheMusic
         EXPECT_EQ(texture_table.names[0], "font");
         EXPECT_EQ(texture_table.names[1], "loader");
     }
+}
+
+// --- the random draws of the start-up ---
+
+// The generator's state at each loader screen, in order.
+std::vector<uint32_t> seeds_at_screens;
+void note_seed() { seeds_at_screens.push_back(random_seed); }
+
+// How many generator steps (seed * 134775813 + 1) lead from one state to the
+// other; -1 when more than `most`.
+int64_t steps_between(uint32_t from, uint32_t to, int64_t most) {
+    for (int64_t n = 0; n <= most; ++n, from = from * 134775813u + 1u)
+        if (from == to) return n;
+    return -1;
+}
+
+// The first screen comes before the shared media: the seed is set and nothing
+// has drawn yet. Scenes that draw nothing leave every later screen at the
+// state after the 2000 film-grain draws.
+TEST(DemoStartDraws, SeedIsSetBeforeTheSharedMediaLoad) {
+    SampleCopy copy;
+    ScopedChdir in(copy.dir.path());
+    random_seed = 12345;
+    seeds_at_screens.clear();
+    start_with_recording_scenes(note_seed);
+    ASSERT_EQ(seeds_at_screens.size(), 16u);
+    struct Screen {
+        size_t index;
+        uint32_t seed;
+    };
+    // 0x34873137 stepped 2000 times (worked out apart from the program, by
+    // powers of the multiplier modulo 2^32).
+    const uint32_t after_grain = 0x351806A7u;
+    std::vector<Screen> want = {{0, 0x34873137u}};
+    for (size_t k = 1; k < 16; ++k) want.push_back({k, after_grain});
+    for (const Screen& w : want) EXPECT_EQ(seeds_at_screens[w.index], w.seed) << "screen " << w.index + 1;
+    EXPECT_EQ(steps_between(0x34873137u, after_grain, 2000), 2000);
+}
+
+// The whole start-up with the show's own scenes: each load makes the draws its
+// scene states, in slot order, 543461 in all. The counts, load by load:
+TEST(DemoStartDraws, WholeStartUpMakes543461DrawsInSlotOrder) {
+    SampleCopy copy;
+    ScopedChdir in(copy.dir.path());
+    globalscenes_init();
+    seeds_at_screens.clear();
+    device_context = gl_test_context().dc;
+    demo_loader_screen_hook = note_seed;
+    demo_start();
+    demo_loader_screen_hook = nullptr;
+    ASSERT_EQ(seeds_at_screens.size(), 16u);
+    struct Load {
+        const char* what;  // loaded between this screen and the previous one
+        int64_t draws;
+    };
+    const Load loads[] = {
+        {"shared media", 2000},   // the film grain: x and y of 1000 offsets
+        {"slot 0, title", 0},     // the caption scenes draw nothing
+        {"slot 1, sphere", 53046},  // 501 unused, 10 ball planes, 5 kinds x 1501 leaves x 7
+        {"slot 2, smallfall", 30765},  // 5 kinds x 2051 leaves x 3
+        {"slot 5, season", 27070},     // its meadow: 4501 x 3 tufts, 16 x 4 trees, 4501 x 3 grass list
+        // waterover 5 x 151 x 4 discarded, stair 2501 x 3 leaves + 36 ball planes, cup and intro none
+        {"slot 6, meat", 3020 + 7539},
+        // grass its meadow, waterunder 3020, waterfilled 5 planes + 9 x 5 x 1501 discarded, cuptwo none
+        {"slot 7, meatmore", 27070 + 3020 + 5 + 67545},
+        {"slot 8, meatrepeat", 2 * 53046},  // subself and subbaken none, the sphere loaded twice more
+        {"slot 9, baken", 37074},           // 2501 x 4 fountain leaves and its meadow
+        {"slot 10, sign", 0},
+        // killme 5 x 301 x 7, killself 5 x 501 x 4 + 5 x 501 x 3, killfall 5 x 701 x 7, killthroat 6501 x 4
+        {"slot 11, meatkilla", 10535 + 17535 + 24535 + 26004},
+        {"slot 12, atom", 40597},  // 1000 x 3 jitter, 3501 x 3 sprites, 24 discarded, its meadow
+        {"slot 13, greet", 27006},  // the tufts and the grass list of a meadow, no trees
+        {"slot 15, giorl", 33003},  // 11001 x 3 leaves
+        {"slot 16, outro", 0},
+    };
+    int64_t total = 0;
+    uint32_t from = 0x34873137u;
+    for (size_t k = 0; k < 15; ++k) {
+        SCOPED_TRACE(loads[k].what);
+        const uint32_t to = seeds_at_screens[k + 1];
+        EXPECT_EQ(steps_between(from, to, 200000), loads[k].draws);
+        total += loads[k].draws;
+        from = to;
+    }
+    EXPECT_EQ(total, 543461);
+    EXPECT_EQ(steps_between(0x34873137u, random_seed, 600000), 543461) << "nothing draws after the last screen";
 }
 
 TEST(DemoStart, MissingFontFileIsTheInputOutputErrorNamingIt) {

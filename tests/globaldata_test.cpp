@@ -83,17 +83,6 @@ void load_shared_media() {
     globaldata_load();
 }
 
-// The generator written out once more: seed * 134775813 + 1, a draw below
-// one million is the high half of seed * 1000000, the quotient in extended.
-struct ModelRandom {
-    uint32_t seed = 881275191;
-    double next() {
-        seed = seed * 134775813u + 1u;
-        const uint64_t r = (static_cast<uint64_t>(seed) * 1000000u) >> 32;
-        return static_cast<double>(static_cast<long double>(r) / 1000000.0L);
-    }
-};
-
 // The shared media loaded once through the start-up (no scenes in the table),
 // so the table also holds what the start-up registers first.
 class SharedMedia : public ::testing::Test {
@@ -115,18 +104,34 @@ SampleCopy* SharedMedia::copy_ = nullptr;
 ScopedChdir* SharedMedia::chdir_ = nullptr;
 
 TEST_F(SharedMedia, NoiseOffsetsAreTheFirstDrawsAfterSeedingXFirst) {
-    // The first three values after seeding, as the generator is known to give them.
-    EXPECT_FLOAT_EQ(noise_offsets[0].x, 0.8f * 0.991154f);
-    EXPECT_FLOAT_EQ(noise_offsets[0].y, 0.8f * 0.248533f);
-    EXPECT_FLOAT_EQ(noise_offsets[1].x, 0.8f * 0.180231f);
-    ModelRandom model;
+    // Entry i holds draws 2i (x) and 2i + 1 (y) after the seed, each times 0.8
+    // in extended precision and rounded to float. The draws and the products
+    // were worked out apart from the program, in exact arithmetic with the
+    // stated roundings; a float product would end one bit off at entries 1, 2
+    // and 500.
+    struct Entry {
+        size_t index;
+        double x_draw, y_draw;
+        float x, y;
+    };
+    const Entry entries[] = {
+        {0, 0.991154, 0.248533, 0x1.95fa08p-1f, 0x1.97324cp-3f},
+        {1, 0.180231, 0.348132, 0x1.274a5cp-3f, 0x1.1d3092p-2f},
+        {2, 0.411697, 0.484842, 0x1.51431ep-2f, 0x1.8d2ebcp-2f},
+        {500, 0.503239, 0.704226, 0x1.9c40dep-2f, 0x1.207372p-1f},
+        {999, 0.046207, 0.207397, 0x1.2ed27cp-5f, 0x1.53cc9cp-3f},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(testing::Message() << "entry " << e.index << ", draws " << e.x_draw << " and " << e.y_draw);
+        EXPECT_EQ(noise_offsets[e.index].x, e.x);
+        EXPECT_EQ(noise_offsets[e.index].y, e.y);
+    }
     for (size_t i = 0; i < noise_offsets.size(); ++i) {
-        const float x = static_cast<float>(0.8L * static_cast<long double>(model.next()));
-        const float y = static_cast<float>(0.8L * static_cast<long double>(model.next()));
-        ASSERT_EQ(noise_offsets[i].x, x) << i;
-        ASSERT_EQ(noise_offsets[i].y, y) << i;
+        ASSERT_GE(noise_offsets[i].x, 0.f) << i;
+        ASSERT_LT(noise_offsets[i].x, 0.8f) << i;
+        ASSERT_GE(noise_offsets[i].y, 0.f) << i;
+        ASSERT_LT(noise_offsets[i].y, 0.8f) << i;
         ASSERT_EQ(noise_offsets[i].z, 0.f) << i;
-        ASSERT_LT(noise_offsets[i].x, 0.8f);
     }
 }
 
@@ -143,6 +148,55 @@ TEST_F(SharedMedia, TextureTableStartsWithFontAndLoaderAndHoldsTheGlobalList) {
         const uint32_t id = texture_find(texture_table, name);
         EXPECT_NE(id, 0u) << name;
         EXPECT_TRUE(glIsTexture(id)) << name;
+    }
+}
+
+// A scene draws mesh k of a set with the texture named by the set's prefix
+// and the mesh's key, so each folder's list must register its textures under
+// that prefix; the killkiller folder's is "killme.".
+TEST_F(SharedMedia, EveryMeshKeyOfEverySetFindsItsTextureUnderTheSetsPrefix) {
+    struct Set {
+        const TGeoxScene& set;
+        const char* prefix;
+    };
+    const Set sets[] = {
+        {meshset_killself, "killself."}, {meshset_yard, "yard."},     {meshset_dno, "dno."},
+        {meshset_stair, "stair."},       {meshset_baken, "baken."},   {meshset_cup, "cup."},
+        {meshset_killkiller, "killme."}, {meshset_killdead, "killdead."}, {meshset_giorl, "giorl."},
+        {meshset_burn, "burn."},
+    };
+    for (const Set& s : sets) {
+        SCOPED_TRACE(s.prefix);
+        ASSERT_GT(s.set.count, 0) << "the sample folder has meshes";
+        ASSERT_EQ(s.set.filteredNames.size(), static_cast<size_t>(s.set.count));
+        for (const std::string& key : s.set.filteredNames) {
+            const uint32_t id = texture_find(texture_table, s.prefix + key);
+            EXPECT_NE(id, 0u) << s.prefix + key;
+            EXPECT_TRUE(glIsTexture(id)) << s.prefix + key;
+        }
+    }
+}
+
+// Every texture of the table, the start-up's two included, was built with its
+// whole chain of mipmap levels down to 1x1.
+TEST_F(SharedMedia, EveryRegisteredTextureHasItsMipmapLevels) {
+    ASSERT_GT(texture_table.count, 30);
+    for (int32_t i = 0; i < texture_table.count; ++i) {
+        const std::string& name = texture_table.names[static_cast<size_t>(i)];
+        glBindTexture(GL_TEXTURE_2D, texture_table.ids[static_cast<size_t>(i)]);
+        GLint width = 0, height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        ASSERT_GT(width, 0) << name;
+        int last = 0;
+        while ((width >> last) > 1 || (height >> last) > 1) ++last;
+        GLint last_width = 0, last_height = 0, beyond = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, last, GL_TEXTURE_WIDTH, &last_width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, last, GL_TEXTURE_HEIGHT, &last_height);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, last + 1, GL_TEXTURE_WIDTH, &beyond);
+        EXPECT_EQ(last_width, 1) << name << ", level " << last;
+        EXPECT_EQ(last_height, 1) << name << ", level " << last;
+        EXPECT_EQ(beyond, 0) << name;
     }
 }
 
@@ -204,22 +258,30 @@ TEST(SharedMediaFaults, MoreThanAHundredWaterMeshesAreRefusedNamingTheFolder) {
                 "waterleafs.*101");
 }
 
-TEST(SharedMediaFaults, EmptyLeafGetsTheOriginAndTheLoadGoesOn) {
+// The sums run in vertex order in float: 2^24 + 1 + 1 stays 2^24 there, so
+// the third leaf's file y sums to 0 where a wider sum would give 2.
+TEST(SharedMediaFaults, CentresAreFloatMeansAndAnEmptyLeafGetsTheOrigin) {
     SampleCopy copy;
     write_waterleafs(copy, {
         {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},                // the water surface
         {},                                                 // a leaf without vertices
         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {4, 8, 12}},      // pulled towards the dense corner
+        {{1, 16777216, 0}, {0, 1, 0}, {0, 1, 0}, {0, -16777216, 1}},
     });
     ScopedChdir in(copy.dir.path());
     load_shared_media();
-    ASSERT_EQ(meshset_waterleafs.count, 3);
-    EXPECT_EQ(waterleaf_centers[1].x, 0.f);
-    EXPECT_EQ(waterleaf_centers[1].y, 0.f);
-    EXPECT_EQ(waterleaf_centers[1].z, 0.f);
-    EXPECT_EQ(waterleaf_centers[2].x, 1.f);
-    EXPECT_EQ(waterleaf_centers[2].y, 3.f);
-    EXPECT_EQ(waterleaf_centers[2].z, 2.f);
+    ASSERT_EQ(meshset_waterleafs.count, 4);
+    struct Centre {
+        size_t leaf;
+        float x, y, z;  // GL axes: file x, file z, file y
+    };
+    const Centre centres[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 1, 3, 2}, {3, 0.25f, 0.25f, 0}};
+    for (const Centre& c : centres) {
+        SCOPED_TRACE(c.leaf);
+        EXPECT_EQ(waterleaf_centers[c.leaf].x, c.x);
+        EXPECT_EQ(waterleaf_centers[c.leaf].y, c.y);
+        EXPECT_EQ(waterleaf_centers[c.leaf].z, c.z);
+    }
     EXPECT_GT(meshset_burn.count, 0) << "the load ran to its last step";
 }
 
