@@ -302,10 +302,11 @@ TGeoxData mesh_of(const std::vector<std::array<float, 3>>& points, const std::ve
     return mesh;
 }
 
+// Bit for bit: the rounding of every step is fixed.
 void expect_normal(float nx, float ny, float nz, std::array<float, 3> want, const std::string& what) {
-    EXPECT_FLOAT_EQ(nx, want[0]) << what;
-    EXPECT_FLOAT_EQ(ny, want[1]) << what;
-    EXPECT_FLOAT_EQ(nz, want[2]) << what;
+    EXPECT_EQ(nx, want[0]) << what;
+    EXPECT_EQ(ny, want[1]) << what;
+    EXPECT_EQ(nz, want[2]) << what;
 }
 
 TEST(GeoxNormals, FaceAndVertexNormals) {
@@ -355,6 +356,44 @@ TEST(GeoxNormals, FaceNormalIsUnitAndFollowsTheWinding) {
         TGeoxData mesh = mesh_of({c.a, c.b, c.c}, {{0, 1, 2}});
         geox_face_normals(mesh);
         expect_normal(mesh.faces[0].nx, mesh.faces[0].ny, mesh.faces[0].nz, c.normal, "face");
+    }
+}
+
+// Corners of no round values, in file axes. The normals were worked out apart
+// from the program in exact arithmetic (square roots to 200 bits) with the
+// stated roundings: U and V to float, each cross component formed in extended
+// precision and rounded to float, the length from those in extended and
+// rounded to float, each component divided by it; vertex normals summed in
+// float in face order and divided by their count. Float products in the cross
+// product change all four faces, a float length face 1, multiplying by a float
+// reciprocal faces 0 and 1, and by a float 1/3 vertex 0.
+TEST(GeoxNormals, EveryStepIsRoundedAsStated) {
+    TGeoxData mesh = mesh_of({{-1.58f, -2.38f, -0.62f}, {-2.07f, -2.6f, -0.59f}, {2.51f, 1.8f, 1.59f},
+                              {1.03f, 0.04f, -1.93f}, {-0.16f, -2.46f, 2.61f}, {2.19f, 0.29f, -1.2f}},
+                             {{0, 1, 2}, {3, 4, 5}, {0, 4, 2}, {0, 3, 5}});
+    geox_face_normals(mesh);
+    geox_vertex_normals(mesh);
+    const std::array<float, 3> faces[] = {
+        {0x1.611254p-2f, 0x1.4b7b7cp-1f, -0x1.5bfep-1f},
+        {0x1.9fa9d0p-2f, -0x1.6d75f8p-2f, -0x1.aec42cp-1f},
+        {0x1.82d2fcp-1f, -0x1.623a6ep-2f, -0x1.1cda8ep-1f},
+        {-0x1.d6a86cp-2f, 0x1.e44734p-2f, 0x1.80e166p-1f},
+    };
+    const std::array<float, 3> vertices[] = {
+        {0x1.b55feep-3f, 0x1.085696p-2f, -0x1.4a9ee2p-3f},   // in faces 0, 2 and 3
+        {0x1.611254p-2f, 0x1.4b7b7cp-1f, -0x1.5bfep-1f},
+        {0x1.19ae14p-1f, 0x1.34bc8ap-3f, -0x1.3c6c48p-1f},
+        {-0x1.b7f4e0p-6f, 0x1.db44f0p-5f, -0x1.6f1630p-5f},
+        {0x1.2953f2p-1f, -0x1.67d834p-2f, -0x1.65cf5cp-1f},
+        {-0x1.b7f4e0p-6f, 0x1.db44f0p-5f, -0x1.6f1630p-5f},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        const TGeoxFace& f = mesh.faces[i];
+        expect_normal(f.nx, f.ny, f.nz, faces[i], "face " + std::to_string(i));
+    }
+    for (size_t i = 0; i < 6; ++i) {
+        const TGeoxVertex& v = mesh.vertices[i];
+        expect_normal(v.nx, v.ny, v.nz, vertices[i], "vertex " + std::to_string(i));
     }
 }
 
