@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -206,11 +207,44 @@ TEST(FrameGlowPass, MixZeroGivesTheUprightBlurredGlow) {
     EXPECT_GT(glow.at(205, 400, 1), glow.at(215, 400, 1));
 }
 
+// Bilinear filtering of a frame held as a texture, texel (x, wy) = pixel (x, wy).
+double bilinear(const Frame& f, double u, double v, int c) {
+    const int x = static_cast<int>(std::floor(u)), y = static_cast<int>(std::floor(v));
+    const double a = u - x, b = v - y;
+    return (1 - a) * (1 - b) * f.at(x, y, c) + a * (1 - b) * f.at(x + 1, y, c) + (1 - a) * b * f.at(x, y + 1, c) +
+           a * b * f.at(x + 1, y + 1, c);
+}
+
+// The two shrinking steps worked out from the quads they draw: screen pixel
+// (px, py) of the 256x256 corner samples the capture at s = (px + 0.5) / 256
+// * 0.625 and t = 0.9375 * (1 - (py + 0.5) / 256); pixel (qx, qy) of the
+// 128x128 corner falls halfway between four of those. Block row r is screen
+// row 127 - r.
+Block model_shrink(const Frame& f) {
+    std::vector<int> corner(256 * 256 * 3);  // screen rows from the top
+    for (int py = 0; py < 256; ++py)
+        for (int px = 0; px < 256; ++px)
+            for (int c = 0; c < 3; ++c)
+                corner[(py * 256 + px) * 3 + c] = static_cast<int>(std::lround(
+                    bilinear(f, (px + 0.5) * 2.5 - 0.5, 480 * (1 - (py + 0.5) / 256) - 0.5, c)));
+    Block block(N * N * 3);
+    for (int qy = 0; qy < N; ++qy)
+        for (int qx = 0; qx < N; ++qx)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) sum += corner[((2 * qy + dy) * 256 + 2 * qx + dx) * 3 + c];
+                block[((127 - qy) * N + qx) * 3 + c] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+    return block;
+}
+
 // The block the blur reads is the screen's top-left 128x128 square (window
 // rows 352 to 479), and the glow texture receives exactly its blurred copy.
 TEST(FrameGlowPass, BlurReadsTheTopLeftSquareAndUploadsTheBlurredBlock) {
     ensure_frame_textures();
     draw_known_frame();
+    const Frame frame = read_frame();
     frame_capture(frame_capture_texture);
     frame_draw_capture_small();
     frame_grab_small();
@@ -218,12 +252,21 @@ TEST(FrameGlowPass, BlurReadsTheTopLeftSquareAndUploadsTheBlurredBlock) {
     Block square(N * N * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 352, N, N, GL_RGB, GL_UNSIGNED_BYTE, square.data());
-    frame_blur_glow(135);
-    Block uploaded(N * N * 3);
-    glBindTexture(GL_TEXTURE_2D, frame_glow_texture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, uploaded.data());
+    // Both weights of the show; the corner is read afresh each time.
+    for (int weight : {135, 140}) {
+        frame_blur_glow(weight);
+        Block uploaded(N * N * 3);
+        glBindTexture(GL_TEXTURE_2D, frame_glow_texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, uploaded.data());
+        EXPECT_EQ(uploaded, model_blur(square, weight)) << "weight " << weight;
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    EXPECT_EQ(uploaded, model_blur(square, 135));
+    // The square is the frame shrunk twice; the filters round a step or two
+    // apart from the model, an edge moved by a pixel shows as far more.
+    const Block shrunk = model_shrink(frame);
+    int worst = 0;
+    for (size_t i = 0; i < square.size(); ++i) worst = std::max(worst, std::abs(square[i] - shrunk[i]));
+    EXPECT_LE(worst, 2) << "the 128x128 corner is the frame shrunk twice";
     // The square holds the shrunk frame: the white corner lands in it, upright.
     EXPECT_GT(square[(127 * N + 5) * 3], 200);
     EXPECT_LT(square[(0 * N + 120) * 3], 100);
