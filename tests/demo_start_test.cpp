@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "runtime/mediadata.h"
 #include "runtime/tve_log.h"
 #include "scenes/globaldata.h"
+#include "support/glow_model.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -299,6 +301,88 @@ TEST(DemoStart, FrameRendererShowsTheDimmedLoaderPictureUnderTheGlow) {
         }
     EXPECT_LE(worst_frame, 3) << "the frame under the glow is the loader picture at 70 %";
     EXPECT_LE(worst_png, 4) << "the PNG is that frame mixed with the glow";
+
+    // The glow is that frame shrunk and blurred with weight 135.
+    const GlowBlock expected_glow =
+        glow_model_blur(glow_model_shrink([&capture](int x, int wy, int c) { return capture.at(x, wy, c); }), 135);
+    int worst_glow = 0;
+    for (size_t i = 0; i < expected_glow.size(); ++i)
+        worst_glow = std::max(worst_glow, std::abs(glow.pixels[i] - expected_glow[i]));
+    EXPECT_LE(worst_glow, 2) << "the glow of the loader screen";
+}
+
+// What the start-up leaves: its GL defaults, the state of the last loader
+// screen and glow pass, and the three frame-effect textures.
+TEST(DemoStart, LeavesItsDefaultsAndTheLastLoaderScreensState) {
+    SampleCopy copy;
+    ScopedChdir in(copy.dir.path());
+    start_with_recording_scenes();
+
+    struct Flag {
+        const char* what;
+        GLenum cap;
+        bool on;
+    };
+    for (const Flag& f : {Flag{"texturing", GL_TEXTURE_2D, true}, Flag{"blending", GL_BLEND, false},
+                          Flag{"depth test", GL_DEPTH_TEST, false}})
+        EXPECT_EQ(glIsEnabled(f.cap) == GL_TRUE, f.on) << f.what;
+    struct Integer {
+        const char* what;
+        GLenum name;
+        GLint value;
+    };
+    for (const Integer& i : {Integer{"shading", GL_SHADE_MODEL, GL_SMOOTH},
+                             Integer{"perspective hint", GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST},
+                             Integer{"matrix mode", GL_MATRIX_MODE, GL_MODELVIEW},
+                             Integer{"bound texture", GL_TEXTURE_BINDING_2D, static_cast<GLint>(frame_glow_texture)}}) {
+        GLint value = -1;
+        glGetIntegerv(i.name, &value);
+        EXPECT_EQ(value, i.value) << i.what;
+    }
+    struct Colour {
+        const char* what;
+        GLenum name;
+        std::array<GLfloat, 4> value;
+    };
+    for (const Colour& c : {Colour{"clear colour", GL_COLOR_CLEAR_VALUE, {0, 0, 0, 1}},
+                            Colour{"current colour, the glow's mix", GL_CURRENT_COLOR, {1, 1, 1, 0.75f}}}) {
+        std::array<GLfloat, 4> value{};
+        glGetFloatv(c.name, value.data());
+        EXPECT_EQ(value, c.value) << c.what;
+    }
+
+    struct Texture {
+        const char* what;
+        uint32_t id;
+        GLint width, height;
+    };
+    for (const Texture& t : {Texture{"capture", frame_capture_texture, 1024, 512},
+                             Texture{"small", frame_small_texture, 256, 256},
+                             Texture{"glow", frame_glow_texture, 128, 128}}) {
+        SCOPED_TRACE(t.what);
+        ASSERT_TRUE(glIsTexture(t.id));
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        GLint width = 0, height = 0, level1 = -1, min = 0, mag = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        EXPECT_EQ(width, t.width);
+        EXPECT_EQ(height, t.height);
+        EXPECT_EQ(level1, 0) << "no mipmaps";
+        EXPECT_EQ(min, GL_LINEAR);
+        EXPECT_EQ(mag, GL_LINEAR);
+    }
+    // The two textures of the loader screen, with the filters they are loaded with.
+    for (const char* name : {"font", "loader"}) {
+        glBindTexture(GL_TEXTURE_2D, texture_find(texture_table, name));
+        GLint min = 0, mag = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        EXPECT_EQ(min, GL_LINEAR) << name;
+        EXPECT_EQ(mag, GL_LINEAR) << name;
+    }
 }
 
 }  // namespace

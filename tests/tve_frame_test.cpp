@@ -13,37 +13,13 @@
 #include <vector>
 
 #include "engine/tve_textures.h"
+#include "support/glow_model.h"
 #include "support/test_support.h"
 
 namespace {
 
-constexpr int N = 128;
-using Block = std::vector<uint8_t>;  // N rows of N RGB pixels, row 0 first
-
-// The filter as four one-dimensional recursive smears over planes of
-// pixels, each line run from its start edge to the far edge.
-Block model_blur(const Block& in, int weight) {
-    int p[N][N][3];  // [row][pixel][channel]
-    for (int r = 0; r < N; ++r)
-        for (int x = 0; x < N; ++x)
-            for (int c = 0; c < 3; ++c) p[r][x][c] = in[(r * N + x) * 3 + c];
-    auto smear = [weight](auto get) {
-        for (int i = 1; i < N; ++i) get(i) = (get(i - 1) * weight + get(i) * (256 - weight)) / 256;
-    };
-    for (int x = 0; x < N; ++x)
-        for (int c = 0; c < 3; ++c) smear([&](int i) -> int& { return p[i][x][c]; });
-    for (int x = 0; x < N; ++x)
-        for (int c = 0; c < 3; ++c) smear([&](int i) -> int& { return p[N - 1 - i][x][c]; });
-    for (int r = 0; r < N; ++r)
-        for (int c = 0; c < 3; ++c) smear([&](int i) -> int& { return p[r][i][c]; });
-    for (int r = 0; r < N; ++r)
-        for (int c = 0; c < 3; ++c) smear([&](int i) -> int& { return p[r][N - 1 - i][c]; });
-    Block out(in.size());
-    for (int r = 0; r < N; ++r)
-        for (int x = 0; x < N; ++x)
-            for (int c = 0; c < 3; ++c) out[(r * N + x) * 3 + c] = static_cast<uint8_t>(p[r][x][c]);
-    return out;
-}
+constexpr int N = glow_size;
+using Block = GlowBlock;
 
 Block random_block(unsigned seed) {
     std::mt19937 gen(seed);
@@ -56,7 +32,7 @@ TEST(FrameBlurBlock, MatchesTheRecursiveFilterModel) {
     for (int weight : {0, 135, 140, 256}) {
         SCOPED_TRACE(weight);
         Block block = random_block(static_cast<unsigned>(weight) + 7);
-        const Block expected = model_blur(block, weight);
+        const Block expected = glow_model_blur(block, weight);
         frame_blur_block(block.data(), weight);
         EXPECT_EQ(block, expected);
     }
@@ -207,38 +183,6 @@ TEST(FrameGlowPass, MixZeroGivesTheUprightBlurredGlow) {
     EXPECT_GT(glow.at(205, 400, 1), glow.at(215, 400, 1));
 }
 
-// Bilinear filtering of a frame held as a texture, texel (x, wy) = pixel (x, wy).
-double bilinear(const Frame& f, double u, double v, int c) {
-    const int x = static_cast<int>(std::floor(u)), y = static_cast<int>(std::floor(v));
-    const double a = u - x, b = v - y;
-    return (1 - a) * (1 - b) * f.at(x, y, c) + a * (1 - b) * f.at(x + 1, y, c) + (1 - a) * b * f.at(x, y + 1, c) +
-           a * b * f.at(x + 1, y + 1, c);
-}
-
-// The two shrinking steps worked out from the quads they draw: screen pixel
-// (px, py) of the 256x256 corner samples the capture at s = (px + 0.5) / 256
-// * 0.625 and t = 0.9375 * (1 - (py + 0.5) / 256); pixel (qx, qy) of the
-// 128x128 corner falls halfway between four of those. Block row r is screen
-// row 127 - r.
-Block model_shrink(const Frame& f) {
-    std::vector<int> corner(256 * 256 * 3);  // screen rows from the top
-    for (int py = 0; py < 256; ++py)
-        for (int px = 0; px < 256; ++px)
-            for (int c = 0; c < 3; ++c)
-                corner[(py * 256 + px) * 3 + c] = static_cast<int>(std::lround(
-                    bilinear(f, (px + 0.5) * 2.5 - 0.5, 480 * (1 - (py + 0.5) / 256) - 0.5, c)));
-    Block block(N * N * 3);
-    for (int qy = 0; qy < N; ++qy)
-        for (int qx = 0; qx < N; ++qx)
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) sum += corner[((2 * qy + dy) * 256 + 2 * qx + dx) * 3 + c];
-                block[((127 - qy) * N + qx) * 3 + c] = static_cast<uint8_t>((sum + 2) / 4);
-            }
-    return block;
-}
-
 // The block the blur reads is the screen's top-left 128x128 square (window
 // rows 352 to 479), and the glow texture receives exactly its blurred copy.
 TEST(FrameGlowPass, BlurReadsTheTopLeftSquareAndUploadsTheBlurredBlock) {
@@ -258,12 +202,12 @@ TEST(FrameGlowPass, BlurReadsTheTopLeftSquareAndUploadsTheBlurredBlock) {
         Block uploaded(N * N * 3);
         glBindTexture(GL_TEXTURE_2D, frame_glow_texture);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, uploaded.data());
-        EXPECT_EQ(uploaded, model_blur(square, weight)) << "weight " << weight;
+        EXPECT_EQ(uploaded, glow_model_blur(square, weight)) << "weight " << weight;
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // The square is the frame shrunk twice; the filters round a step or two
     // apart from the model, an edge moved by a pixel shows as far more.
-    const Block shrunk = model_shrink(frame);
+    const Block shrunk = glow_model_shrink([&frame](int x, int wy, int c) { return frame.at(x, wy, c); });
     int worst = 0;
     for (size_t i = 0; i < square.size(); ++i) worst = std::max(worst, std::abs(square[i] - shrunk[i]));
     EXPECT_LE(worst, 2) << "the 128x128 corner is the frame shrunk twice";

@@ -240,7 +240,7 @@ TEST(GeoxLoadList, LoadsEntriesWithTheirKeys) {
     write_text("data/yard/wall.textgeox", "1\n0\n1 2 3 4 5\n");
     write_bytes("data/yard/" + long_name + "_9.geox", geox_bytes({}, {}));
     write_text("data/yard/geox.list",
-               "Leaf_01.geox\r\n\r\nleaf_02.GEOX\n\nstem.geox\r\nWall.TextGeox\n" + long_name + "_9.GeoX");
+               "Leaf_01.geox\r\n\r\nleaf_02.GEOX\n\nstem.geox\r\nWALL.TextGeox\n" + long_name + "_9.GeoX");
 
     TGeoxScene set;
     set.count = 9;
