@@ -351,6 +351,7 @@ TEST(GeoxNormals, FaceNormalIsUnitAndFollowsTheWinding) {
         {{0, 0, 0}, {0, 0, 3}, {3, 0, 0}, {0, 0, -1}},    // the other winding
         {{1, 1, 1}, {1, 7, 1}, {1, 1, 4}, {-1, 0, 0}},    // GL (1,1,1) (1,1,7) (1,4,1)
         {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 0}},     // collinear
+        {{0, 0, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}, {0, 0, 1}},  // a cross product of length 1/4 is made unit too
     };
     for (const Case& c : cases) {
         TGeoxData mesh = mesh_of({c.a, c.b, c.c}, {{0, 1, 2}});
@@ -365,12 +366,12 @@ TEST(GeoxNormals, FaceNormalIsUnitAndFollowsTheWinding) {
 // precision and rounded to float, the length from those in extended and
 // rounded to float, each component divided by it; vertex normals summed in
 // float in face order and divided by their count. Float products in the cross
-// product change all four faces, a float length face 1, multiplying by a float
-// reciprocal faces 0 and 1, and by a float 1/3 vertex 0.
+// product change every face, a float length face 1, multiplying by a float
+// reciprocal faces 0 and 1, and by a float 1/3 vertices 1, 3 and 5.
 TEST(GeoxNormals, EveryStepIsRoundedAsStated) {
     TGeoxData mesh = mesh_of({{-1.58f, -2.38f, -0.62f}, {-2.07f, -2.6f, -0.59f}, {2.51f, 1.8f, 1.59f},
                               {1.03f, 0.04f, -1.93f}, {-0.16f, -2.46f, 2.61f}, {2.19f, 0.29f, -1.2f}},
-                             {{0, 1, 2}, {3, 4, 5}, {0, 4, 2}, {0, 3, 5}});
+                             {{0, 1, 2}, {3, 4, 5}, {0, 4, 2}, {0, 3, 5}, {0, 1, 3}, {0, 1, 5}});
     geox_face_normals(mesh);
     geox_vertex_normals(mesh);
     const std::array<float, 3> faces[] = {
@@ -378,20 +379,20 @@ TEST(GeoxNormals, EveryStepIsRoundedAsStated) {
         {0x1.9fa9d0p-2f, -0x1.6d75f8p-2f, -0x1.aec42cp-1f},
         {0x1.82d2fcp-1f, -0x1.623a6ep-2f, -0x1.1cda8ep-1f},
         {-0x1.d6a86cp-2f, 0x1.e44734p-2f, 0x1.80e166p-1f},
+        {-0x1.00f5e4p-2f, 0x1.6c76fap-1f, 0x1.4fdc48p-1f},
+        {-0x1.7ceb54p-4f, 0x1.e00fe0p-1f, 0x1.570784p-2f},
     };
     const std::array<float, 3> vertices[] = {
-        {0x1.b55feep-3f, 0x1.085696p-2f, -0x1.4a9ee2p-3f},   // in faces 0, 2 and 3
-        {0x1.611254p-2f, 0x1.4b7b7cp-1f, -0x1.5bfep-1f},
+        {0x1.e631e0p-5f, 0x1.f069e4p-2f, 0x1.9f0e34p-4f},  // in five faces
+        {0x1.2cceaap-12f, 0x1.8800c8p-1f, 0x1.a90570p-4f},
         {0x1.19ae14p-1f, 0x1.34bc8ap-3f, -0x1.3c6c48p-1f},
-        {-0x1.b7f4e0p-6f, 0x1.db44f0p-5f, -0x1.6f1630p-5f},
+        {-0x1.9ff0aap-4f, 0x1.1a9510p-2f, 0x1.82a202p-3f},
         {0x1.2953f2p-1f, -0x1.67d834p-2f, -0x1.65cf5cp-1f},
-        {-0x1.b7f4e0p-6f, 0x1.db44f0p-5f, -0x1.6f1630p-5f},
+        {-0x1.90992ep-5f, 0x1.67a5aap-2f, 0x1.4f02a0p-4f},
     };
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 6; ++i) {
         const TGeoxFace& f = mesh.faces[i];
         expect_normal(f.nx, f.ny, f.nz, faces[i], "face " + std::to_string(i));
-    }
-    for (size_t i = 0; i < 6; ++i) {
         const TGeoxVertex& v = mesh.vertices[i];
         expect_normal(v.nx, v.ny, v.nz, vertices[i], "vertex " + std::to_string(i));
     }
