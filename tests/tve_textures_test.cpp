@@ -388,10 +388,11 @@ TEST_F(TextureGl, ListSectionsAreReadInNumberOrder) {
                "[texture1]\n"
                "[texture02]\nname=padded\nfilename=img.jpg\n"
                "[texture5]\nname=zero\nfilename=img.jpg\n"
-               "[texture1000]\nname=never\nfilename=img.jpg\n");
+               "[texture1000]\nname=never\nfilename=img.jpg\n"
+               "[texture999]\nname=last\nfilename=img.jpg\n");
     texture_load_ini(*table, "yard.", "Data\\textures.ini", "Data\\");
 
-    const std::vector<std::string> expected = {"yard.zero", "yard.two", "yard.zero", "yard.ten"};
+    const std::vector<std::string> expected = {"yard.zero", "yard.two", "yard.zero", "yard.ten", "yard.last"};
     ASSERT_EQ(table->count, static_cast<int32_t>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(table->names[i], expected[i]) << i;
