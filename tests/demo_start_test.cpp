@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/tve_textures.h"
 #include "platform/pf_files.h"
 #include "platform/pf_sound.h"
+#include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
 #include "runtime/mediadata.h"
 #include "runtime/tve_log.h"
@@ -213,6 +215,54 @@ TEST(DemoStart, MissingFontFileIsTheInputOutputErrorNamingIt) {
     leftover_dir = copy.dir.path();
     EXPECT_EXIT((std::atexit(remove_leftover), start_with_recording_scenes()), ::testing::ExitedWithCode(1),
                 "font\\.jpg\\.packed");
+}
+
+// --- the whole program ---
+
+// What the window's GL context offers, as the first loader screen sees it.
+// (The offscreen driver's surfaces are single-buffered whatever is asked.)
+std::string context_seen;
+void note_context() {
+    if (!context_seen.empty()) return;
+    GLint depth = 0, viewport[4] = {};
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    context_seen = "depth bits " + std::to_string(depth) + ", viewport " + std::to_string(viewport[0]) + " " +
+                   std::to_string(viewport[1]) + " " + std::to_string(viewport[2]) + " " +
+                   std::to_string(viewport[3]);
+}
+
+// Both programs over the sample data, their clock held where the closing scene
+// asks for the end, so the windowed one shows one frame and ends with 0; the
+// full-screen one finds no 640x480 mode on the offscreen display, and its
+// fallback question is answered No without a desktop.
+TEST(DemoProgram, WindowedRunsInItsWindowAndFullScreenAsksFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SampleCopy copy;
+    ScopedChdir in(copy.dir.path());
+    leftover_dir = copy.dir.path();
+    struct Case {
+        bool fullscreen;
+        int exit_code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {false, 0, "depth bits 24, viewport 0 0 640 480"},
+        {true, 1, "Kelvo GL: This FullScreen Mode Is Not Supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullscreen ? "full screen" : "windowed");
+        EXPECT_EXIT(
+            {
+                std::atexit(remove_leftover);
+                demo_loader_screen_hook = note_context;
+                snd_set_fixed_time(305000);
+                const int code = demo_program(c.fullscreen);
+                std::fprintf(stderr, "%s\n", context_seen.c_str());
+                std::exit(code);
+            },
+            ::testing::ExitedWithCode(c.exit_code), c.said);
+    }
 }
 
 // --- the loader picture ---
