@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/pf_files.h"
 #include "runtime/demo_start.h"
 #include "runtime/mediadata.h"
+#include "support/gl_feedback.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -283,6 +285,51 @@ TEST(SharedMediaFaults, CentresAreFloatMeansAndAnEmptyLeafGetsTheOrigin) {
         EXPECT_EQ(waterleaf_centers[c.leaf].z, c.z);
     }
     EXPECT_GT(meshset_burn.count, 0) << "the load ran to its last step";
+}
+
+// The leaf list hands the GL a vertex normal and a texture coordinate before
+// every vertex, on a bent leaf of our own whose shared corners' normals are
+// the mean of two faces; feedback shows the normal as the lit colour.
+TEST(SharedMediaFaults, LeafListHandsEveryVertexItsNormalAndTextureCoordinate) {
+    SampleCopy copy;
+    std::vector<uint8_t> leaf;
+    auto put = [&leaf](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        leaf.insert(leaf.end(), b, b + n);
+    };
+    const int32_t counts[2] = {4, 2};
+    const float vertices[4][5] = {{0, 0, 0, 0.1f, 0.2f}, {1, 0, 0, 0.9f, 0.15f}, {0, 1, 0.5f, 0.2f, 0.85f},
+                                  {1, 1, 0.2f, 0.7f, 0.95f}};
+    const int32_t faces[2][3] = {{0, 1, 2}, {1, 3, 2}};
+    put(counts, sizeof counts);
+    put(vertices, sizeof vertices);
+    put(faces, sizeof faces);
+    write_bytes(path_resolve(copy.dir.path() + "/data/leafsmall.geox"), leaf);
+    ScopedChdir in(copy.dir.path());
+    load_shared_media();
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(-0.5f, -0.25f, -0.5f);  // into the view; normals are not moved
+    light_normals_as_colours();
+    const std::vector<FeedbackVertex> fed =
+        feedback_vertices(feedback_polygons([] { glCallList(static_cast<GLuint>(mesh_leafsmall.displayList)); }));
+    glDisable(GL_LIGHTING);
+    ASSERT_EQ(fed.size(), 6u);
+    for (size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(testing::Message() << "corner " << k);
+        const TGeoxVertex& v = mesh_leafsmall.vertices[static_cast<size_t>(faces[k / 3][k % 3])];
+        EXPECT_EQ(fed[k].s, v.u);
+        EXPECT_EQ(fed[k].t, v.v);
+        EXPECT_NEAR(fed[k].r, std::max(0.f, v.nx), 1e-4);
+        EXPECT_NEAR(fed[k].g, std::max(0.f, v.ny), 1e-4);
+        EXPECT_NEAR(fed[k].b, std::max(0.f, v.nz), 1e-4);
+    }
+    // The shared corners' normals are no face's.
+    EXPECT_NE(mesh_leafsmall.vertices[1].nz, mesh_leafsmall.faces[0].nz);
+    EXPECT_GT(mesh_leafsmall.vertices[1].nz, 0.1f);
 }
 
 }  // namespace

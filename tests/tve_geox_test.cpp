@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/tve_log.h"
+#include "support/gl_feedback.h"
 #include "support/test_support.h"
 
 namespace {
@@ -399,7 +400,8 @@ TEST(GeoxNormals, EveryStepIsRoundedAsStated) {
 }
 
 // What the GL received, read back in feedback mode: window position, the lit
-// colour (which shows the normal, see light_normals) and the texture coordinate.
+// colour (which shows the normal, see light_normals_as_colours) and the
+// texture coordinate.
 struct FedVertex {
     float x, y, z;
     float r, g, b;
@@ -427,28 +429,6 @@ std::vector<FedVertex> feedback(const std::function<void()>& draw, int* polygons
     return out;
 }
 
-// Three directional lights along +X, +Y and +Z in red, green and blue and no
-// ambient term, so a normal with positive components comes back as the colour.
-void light_normals() {
-    const GLfloat zero[] = {0, 0, 0, 1};
-    const GLfloat one[] = {1, 1, 1, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, zero);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, zero);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, zero);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, one);
-    const GLfloat directions[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    const GLfloat colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
-    for (int i = 0; i < 3; ++i) {
-        glLightfv(GL_LIGHT0 + i, GL_POSITION, directions[i]);
-        glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, colours[i]);
-        glLightfv(GL_LIGHT0 + i, GL_SPECULAR, zero);
-        glLightfv(GL_LIGHT0 + i, GL_AMBIENT, zero);
-        glEnable(GL_LIGHT0 + i);
-    }
-    glEnable(GL_LIGHTING);
-}
-
 class GeoxDraw : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -459,7 +439,7 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glEnable(GL_TEXTURE_2D);
-        light_normals();
+        light_normals_as_colours();
         // Two faces; every vertex, face normal and texture coordinate differs.
         mesh = mesh_of({{0.1f, 0.2f, 0.3f}, {-0.5f, 0.25f, 0.5f}, {0.75f, -0.5f, -0.25f}, {0.0f, 0.5f, 0.125f}},
                        {{0, 1, 2}, {3, 2, 1}});
