@@ -1,15 +1,21 @@
 // The shared media over the sample data: the film-grain offsets from the
-// seeded generator, the texture table, the water leaves' centres and the two
-// water copies; and the water-leaf faults on small fixtures of our own.
+// seeded generator, the texture table with each set's prefix and the mipmap
+// levels, which file fills which mesh, the leaf list, the water leaves'
+// centres and the two water copies; and small fixtures of our own for the
+// water leaves and the leaf list.
 #include "scenes/globaldata.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,6 +205,90 @@ TEST_F(SharedMedia, EveryRegisteredTextureHasItsMipmapLevels) {
         EXPECT_EQ(last_width, 1) << name << ", level " << last;
         EXPECT_EQ(last_height, 1) << name << ", level " << last;
         EXPECT_EQ(beyond, 0) << name;
+    }
+}
+
+// The x, y, z, u, v of every vertex of a mesh file of either kind.
+std::vector<std::array<float, 5>> vertices_of_file(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_bytes(path_resolve(path));
+    std::vector<std::array<float, 5>> out;
+    std::string lower = path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find(".textgeox") != std::string::npos) {
+        std::istringstream text(std::string(bytes.begin(), bytes.end()));
+        int32_t count = 0;
+        text >> count;
+        text.ignore(1 << 20, '\n');
+        text.ignore(1 << 20, '\n');  // the face count's line
+        out.resize(static_cast<size_t>(count));
+        for (auto& v : out) {
+            for (float& f : v) text >> f;
+            text.ignore(1 << 20, '\n');
+        }
+        return out;
+    }
+    int32_t count = 0;
+    std::memcpy(&count, bytes.data(), 4);
+    out.resize(static_cast<size_t>(count));
+    std::memcpy(out.data(), bytes.data() + 8, out.size() * sizeof out[0]);
+    return out;
+}
+
+void expect_mesh_of_file(const TGeoxData& mesh, const std::string& path) {
+    const std::vector<std::array<float, 5>> file = vertices_of_file(path);
+    ASSERT_EQ(mesh.vertices.size(), file.size()) << path;
+    for (size_t i = 0; i < file.size(); ++i) {
+        const TGeoxVertex& v = mesh.vertices[i];
+        const float got[5] = {v.x, v.y, v.z, v.u, v.v};
+        for (int k = 0; k < 5; ++k)
+            ASSERT_NEAR(got[k], file[i][static_cast<size_t>(k)], 1e-5 * (1 + std::fabs(got[k])))
+                << path << ", vertex " << i;
+    }
+}
+
+// Each single mesh holds the vertices of its own file, and each set the
+// entries of its own folder's list, in order; the sample files all differ.
+TEST_F(SharedMedia, EachMeshAndSetIsReadFromItsOwnFiles) {
+    const std::string data = copy_->dir.path() + "/data/";
+    struct Single {
+        const TGeoxData& mesh;
+        const char* file;
+    };
+    const Single singles[] = {
+        {mesh_leafsmall, "leafsmall.geox"}, {mesh_plane, "plane.geox"}, {mesh_sphere, "sphere.geox"},
+        {mesh_seasoncut, "seasoncut/cut.geox"}, {mesh_grass, "grass.geox"}, {mesh_tree, "tree/tree.geox"},
+        {mesh_dead, "dead.geox"}, {mesh_sign, "sign.geox"},
+    };
+    for (const Single& m : singles) expect_mesh_of_file(m.mesh, data + m.file);
+
+    struct Set {
+        const TGeoxScene& set;
+        const char* folder;
+    };
+    const Set sets[] = {
+        {meshset_seasonwindow, "seasonwindow"}, {meshset_waterleafs, "waterleafs"},
+        {meshset_waterleafs_live, "waterleafs"}, {meshset_killself, "killself"},  {meshset_yard, "yard"},
+        {meshset_dno, "dno"},         {meshset_stair, "stair"},     {meshset_baken, "baken"},
+        {meshset_cup, "cup"},         {meshset_killkiller, "killkiller"}, {meshset_killdead, "killdead"},
+        {meshset_giorl, "giorl"},     {meshset_burn, "burn"},
+    };
+    for (const Set& m : sets) {
+        SCOPED_TRACE(m.folder);
+        const std::string folder = data + m.folder + "/";
+        const std::vector<uint8_t> list_bytes = read_bytes(path_resolve(folder + "geox.list"));
+        std::vector<std::string> entries;
+        std::string line;
+        for (uint8_t b : list_bytes) {
+            if (b == '\n') {
+                if (!line.empty()) entries.push_back(line);
+                line.clear();
+            } else if (b != '\r') {
+                line += static_cast<char>(b);
+            }
+        }
+        if (!line.empty()) entries.push_back(line);
+        ASSERT_EQ(m.set.count, static_cast<int32_t>(entries.size()));
+        for (size_t k = 0; k < entries.size(); ++k) expect_mesh_of_file(m.set.meshes[k], folder + entries[k]);
     }
 }
 

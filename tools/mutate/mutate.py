@@ -100,6 +100,10 @@ def apply(text, m):
     return text[:start] + m.replace + text[start + len(m.find):]
 
 
+def one_line(text):
+    return " / ".join(part.strip() for part in text.split("\n"))
+
+
 def targets_of(programs):
     names = []
     for p in programs:
@@ -176,7 +180,7 @@ def main():
         with open(full) as f:
             original = f.read()
         mutated = apply(original, m)
-        label = f"[{k}/{len(mutations)}] {m.path}: {m.find.strip()} -> {m.replace.strip()}"
+        label = f"[{k}/{len(mutations)}] {m.path}: {one_line(m.find)} -> {one_line(m.replace)}"
         if mutated is None:
             results["not found"].append((m, "text not found exactly once"))
             print(f"{label}\n    NOT FOUND", flush=True)
@@ -213,7 +217,7 @@ def main():
     print("\nSummary: " + ", ".join(f"{len(v)} {k}" for k, v in results.items()))
     for kind in ("survived", "equivalent", "no build", "not found"):
         for m, detail in results[kind]:
-            print(f"  {kind}: {m.path} line {m.line_no} of its list: {m.find.strip()} -> {m.replace.strip()}"
+            print(f"  {kind}: {m.path} line {m.line_no} of its list: {one_line(m.find)} -> {one_line(m.replace)}"
                   + (f" ({detail})" if detail else ""))
     return 1 if results["survived"] or results["not found"] else 0
 
