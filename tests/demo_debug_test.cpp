@@ -92,6 +92,29 @@ TEST_F(DebugControls, KeysMoveTheCameraOrSetFieldOfViewOrSpeed) {
     }
 }
 
+TEST_F(DebugControls, EachDigitSetsItsFieldOfViewWithShiftAndItsSpeedWithout) {
+    struct Digit {
+        uint32_t key;
+        float fov, speed;
+    };
+    const Digit digits[] = {{49, 10, 0.0001f}, {50, 30, 0.001f}, {51, 50, 0.01f}, {52, 70, 0.1f},
+                            {53, 90, 1},       {54, 110, 10},    {55, 130, 100},  {56, 150, 1000}};
+    for (const Digit& d : digits) {
+        SCOPED_TRACE(testing::Message() << "key " << d.key);
+        for (bool shift : {true, false}) {
+            known_camera();
+            global_camera.fov = 33;
+            camera_speed = 7;
+            key_states.fill(0);
+            key_states[d.key] = -1;
+            key_states[VK_SHIFT] = shift ? -1 : 0;
+            demo_debug_keys();
+            EXPECT_EQ(global_camera.fov, shift ? d.fov : 33);
+            EXPECT_EQ(camera_speed, shift ? 7 : d.speed);
+        }
+    }
+}
+
 TEST_F(DebugControls, LeftThenRightBothApplyWithFloatSteps) {
     // From this eye the two strafes leave a rounding residue that differs from
     // no move and from the opposite order.

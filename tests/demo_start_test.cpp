@@ -8,8 +8,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,13 +19,16 @@
 #include <vector>
 
 #include "engine/tve_frame.h"
+#include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
 #include "platform/pf_files.h"
 #include "platform/pf_sound.h"
+#include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
 #include "runtime/mediadata.h"
 #include "runtime/tve_log.h"
 #include "scenes/globaldata.h"
+#include "support/glow_model.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -61,7 +66,7 @@ private:
 // The slots the show fills; the rest stay empty and must be skipped.
 const int filled_slots[] = {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16};
 
-void start_with_recording_scenes() {
+void start_with_recording_scenes(void (*loader_screen_hook)() = note_loader_screen) {
     scene_table.fill(nullptr);
     static std::vector<RecordingScene> scenes;
     scenes.clear();
@@ -73,7 +78,7 @@ void start_with_recording_scenes() {
     events.clear();
     music_stream = nullptr;
     device_context = gl_test_context().dc;
-    demo_loader_screen_hook = note_loader_screen;
+    demo_loader_screen_hook = loader_screen_hook;
     demo_start();
     demo_loader_screen_hook = nullptr;
 }
@@ -116,6 +121,92 @@ TEST(DemoStart, WritesNoLogLoadsInSlotOrderBetweenLoaderScreensAndStartsTheMusic
     }
 }
 
+// --- the random draws of the start-up ---
+
+// The generator's state at each loader screen, in order.
+std::vector<uint32_t> seeds_at_screens;
+void note_seed() { seeds_at_screens.push_back(random_seed); }
+
+// How many generator steps (seed * 134775813 + 1) lead from one state to the
+// other; -1 when more than `most`.
+int64_t steps_between(uint32_t from, uint32_t to, int64_t most) {
+    for (int64_t n = 0; n <= most; ++n, from = from * 134775813u + 1u)
+        if (from == to) return n;
+    return -1;
+}
+
+// The first screen comes before the shared media: the seed is set and nothing
+// has drawn yet. Scenes that draw nothing leave every later screen at the
+// state after the 2000 film-grain draws.
+TEST(DemoStartDraws, SeedIsSetBeforeTheSharedMediaLoad) {
+    SampleCopy copy;
+    ScopedChdir in(copy.dir.path());
+    random_seed = 12345;
+    seeds_at_screens.clear();
+    start_with_recording_scenes(note_seed);
+    ASSERT_EQ(seeds_at_screens.size(), 16u);
+    struct Screen {
+        size_t index;
+        uint32_t seed;
+    };
+    // 0x34873137 stepped 2000 times (worked out apart from the program, by
+    // powers of the multiplier modulo 2^32).
+    const uint32_t after_grain = 0x351806A7u;
+    std::vector<Screen> want = {{0, 0x34873137u}};
+    for (size_t k = 1; k < 16; ++k) want.push_back({k, after_grain});
+    for (const Screen& w : want) EXPECT_EQ(seeds_at_screens[w.index], w.seed) << "screen " << w.index + 1;
+    EXPECT_EQ(steps_between(0x34873137u, after_grain, 2000), 2000);
+}
+
+// The whole start-up with the show's own scenes: each load makes the draws its
+// scene states, in slot order, 543461 in all. The counts, load by load:
+TEST(DemoStartDraws, WholeStartUpMakes543461DrawsInSlotOrder) {
+    SampleCopy copy;
+    ScopedChdir in(copy.dir.path());
+    globalscenes_init();
+    seeds_at_screens.clear();
+    device_context = gl_test_context().dc;
+    demo_loader_screen_hook = note_seed;
+    demo_start();
+    demo_loader_screen_hook = nullptr;
+    ASSERT_EQ(seeds_at_screens.size(), 16u);
+    struct Load {
+        const char* what;  // loaded between this screen and the previous one
+        int64_t draws;
+    };
+    const Load loads[] = {
+        {"shared media", 2000},   // the film grain: x and y of 1000 offsets
+        {"slot 0, title", 0},     // the caption scenes draw nothing
+        {"slot 1, sphere", 53046},  // 501 unused, 10 ball planes, 5 kinds x 1501 leaves x 7
+        {"slot 2, smallfall", 30765},  // 5 kinds x 2051 leaves x 3
+        {"slot 5, season", 27070},     // its meadow: 4501 x 3 tufts, 16 x 4 trees, 4501 x 3 grass list
+        // waterover 5 x 151 x 4 discarded, stair 2501 x 3 leaves + 36 ball planes, cup and intro none
+        {"slot 6, meat", 3020 + 7539},
+        // grass its meadow, waterunder 3020, waterfilled 5 planes + 9 x 5 x 1501 discarded, cuptwo none
+        {"slot 7, meatmore", 27070 + 3020 + 5 + 67545},
+        {"slot 8, meatrepeat", 2 * 53046},  // subself and subbaken none, the sphere loaded twice more
+        {"slot 9, baken", 37074},           // 2501 x 4 fountain leaves and its meadow
+        {"slot 10, sign", 0},
+        // killme 5 x 301 x 7, killself 5 x 501 x 4 + 5 x 501 x 3, killfall 5 x 701 x 7, killthroat 6501 x 4
+        {"slot 11, meatkilla", 10535 + 17535 + 24535 + 26004},
+        {"slot 12, atom", 40597},  // 1000 x 3 jitter, 3501 x 3 sprites, 24 discarded, its meadow
+        {"slot 13, greet", 27006},  // the tufts and the grass list of a meadow, no trees
+        {"slot 15, giorl", 33003},  // 11001 x 3 leaves
+        {"slot 16, outro", 0},
+    };
+    int64_t total = 0;
+    uint32_t from = 0x34873137u;
+    for (size_t k = 0; k < 15; ++k) {
+        SCOPED_TRACE(loads[k].what);
+        const uint32_t to = seeds_at_screens[k + 1];
+        EXPECT_EQ(steps_between(from, to, 200000), loads[k].draws);
+        total += loads[k].draws;
+        from = to;
+    }
+    EXPECT_EQ(total, 543461);
+    EXPECT_EQ(steps_between(0x34873137u, random_seed, 600000), 543461) << "nothing draws after the last screen";
+}
+
 TEST(DemoStart, MissingFontFileIsTheInputOutputErrorNamingIt) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     SampleCopy copy;
@@ -124,6 +215,54 @@ TEST(DemoStart, MissingFontFileIsTheInputOutputErrorNamingIt) {
     leftover_dir = copy.dir.path();
     EXPECT_EXIT((std::atexit(remove_leftover), start_with_recording_scenes()), ::testing::ExitedWithCode(1),
                 "font\\.jpg\\.packed");
+}
+
+// --- the whole program ---
+
+// What the window's GL context offers, as the first loader screen sees it.
+// (The offscreen driver's surfaces are single-buffered whatever is asked.)
+std::string context_seen;
+void note_context() {
+    if (!context_seen.empty()) return;
+    GLint depth = 0, viewport[4] = {};
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    context_seen = "depth bits " + std::to_string(depth) + ", viewport " + std::to_string(viewport[0]) + " " +
+                   std::to_string(viewport[1]) + " " + std::to_string(viewport[2]) + " " +
+                   std::to_string(viewport[3]);
+}
+
+// Both programs over the sample data, their clock held where the closing scene
+// asks for the end, so the windowed one shows one frame and ends with 0; the
+// full-screen one finds no 640x480 mode on the offscreen display, and its
+// fallback question is answered No without a desktop.
+TEST(DemoProgram, WindowedRunsInItsWindowAndFullScreenAsksFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SampleCopy copy;
+    ScopedChdir in(copy.dir.path());
+    leftover_dir = copy.dir.path();
+    struct Case {
+        bool fullscreen;
+        int exit_code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {false, 0, "depth bits 24, viewport 0 0 640 480"},
+        {true, 1, "Kelvo GL: This FullScreen Mode Is Not Supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullscreen ? "full screen" : "windowed");
+        EXPECT_EXIT(
+            {
+                std::atexit(remove_leftover);
+                demo_loader_screen_hook = note_context;
+                snd_set_fixed_time(305000);
+                const int code = demo_program(c.fullscreen);
+                std::fprintf(stderr, "%s\n", context_seen.c_str());
+                std::exit(code);
+            },
+            ::testing::ExitedWithCode(c.exit_code), c.said);
+    }
 }
 
 // --- the loader picture ---
@@ -212,6 +351,88 @@ TEST(DemoStart, FrameRendererShowsTheDimmedLoaderPictureUnderTheGlow) {
         }
     EXPECT_LE(worst_frame, 3) << "the frame under the glow is the loader picture at 70 %";
     EXPECT_LE(worst_png, 4) << "the PNG is that frame mixed with the glow";
+
+    // The glow is that frame shrunk and blurred with weight 135.
+    const GlowBlock expected_glow =
+        glow_model_blur(glow_model_shrink([&capture](int x, int wy, int c) { return capture.at(x, wy, c); }), 135);
+    int worst_glow = 0;
+    for (size_t i = 0; i < expected_glow.size(); ++i)
+        worst_glow = std::max(worst_glow, std::abs(glow.pixels[i] - expected_glow[i]));
+    EXPECT_LE(worst_glow, 2) << "the glow of the loader screen";
+}
+
+// What the start-up leaves: its GL defaults, the state of the last loader
+// screen and glow pass, and the three frame-effect textures.
+TEST(DemoStart, LeavesItsDefaultsAndTheLastLoaderScreensState) {
+    SampleCopy copy;
+    ScopedChdir in(copy.dir.path());
+    start_with_recording_scenes();
+
+    struct Flag {
+        const char* what;
+        GLenum cap;
+        bool on;
+    };
+    for (const Flag& f : {Flag{"texturing", GL_TEXTURE_2D, true}, Flag{"blending", GL_BLEND, false},
+                          Flag{"depth test", GL_DEPTH_TEST, false}})
+        EXPECT_EQ(glIsEnabled(f.cap) == GL_TRUE, f.on) << f.what;
+    struct Integer {
+        const char* what;
+        GLenum name;
+        GLint value;
+    };
+    for (const Integer& i : {Integer{"shading", GL_SHADE_MODEL, GL_SMOOTH},
+                             Integer{"perspective hint", GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST},
+                             Integer{"matrix mode", GL_MATRIX_MODE, GL_MODELVIEW},
+                             Integer{"bound texture", GL_TEXTURE_BINDING_2D, static_cast<GLint>(frame_glow_texture)}}) {
+        GLint value = -1;
+        glGetIntegerv(i.name, &value);
+        EXPECT_EQ(value, i.value) << i.what;
+    }
+    struct Colour {
+        const char* what;
+        GLenum name;
+        std::array<GLfloat, 4> value;
+    };
+    for (const Colour& c : {Colour{"clear colour", GL_COLOR_CLEAR_VALUE, {0, 0, 0, 1}},
+                            Colour{"current colour, the glow's mix", GL_CURRENT_COLOR, {1, 1, 1, 0.75f}}}) {
+        std::array<GLfloat, 4> value{};
+        glGetFloatv(c.name, value.data());
+        EXPECT_EQ(value, c.value) << c.what;
+    }
+
+    struct Texture {
+        const char* what;
+        uint32_t id;
+        GLint width, height;
+    };
+    for (const Texture& t : {Texture{"capture", frame_capture_texture, 1024, 512},
+                             Texture{"small", frame_small_texture, 256, 256},
+                             Texture{"glow", frame_glow_texture, 128, 128}}) {
+        SCOPED_TRACE(t.what);
+        ASSERT_TRUE(glIsTexture(t.id));
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        GLint width = 0, height = 0, level1 = -1, min = 0, mag = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        EXPECT_EQ(width, t.width);
+        EXPECT_EQ(height, t.height);
+        EXPECT_EQ(level1, 0) << "no mipmaps";
+        EXPECT_EQ(min, GL_LINEAR);
+        EXPECT_EQ(mag, GL_LINEAR);
+    }
+    // The two textures of the loader screen, with the filters they are loaded with.
+    for (const char* name : {"font", "loader"}) {
+        glBindTexture(GL_TEXTURE_2D, texture_find(texture_table, name));
+        GLint min = 0, mag = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        EXPECT_EQ(min, GL_LINEAR) << name;
+        EXPECT_EQ(mag, GL_LINEAR) << name;
+    }
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // The shared media over the sample data: the film-grain offsets from the
-// seeded generator, the texture table, the water leaves' centres and the two
-// water copies; and the water-leaf faults on small fixtures of our own.
+// seeded generator, the texture table with each set's prefix and the mipmap
+// levels, which file fills which mesh, the leaf list, the water leaves'
+// centres and the two water copies; and small fixtures of our own for the
+// water leaves and the leaf list.
 #include "scenes/globaldata.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +23,7 @@
 #include "platform/pf_files.h"
 #include "runtime/demo_start.h"
 #include "runtime/mediadata.h"
+#include "support/gl_feedback.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -83,17 +91,6 @@ void load_shared_media() {
     globaldata_load();
 }
 
-// The generator written out once more: seed * 134775813 + 1, a draw below
-// one million is the high half of seed * 1000000, the quotient in extended.
-struct ModelRandom {
-    uint32_t seed = 881275191;
-    double next() {
-        seed = seed * 134775813u + 1u;
-        const uint64_t r = (static_cast<uint64_t>(seed) * 1000000u) >> 32;
-        return static_cast<double>(static_cast<long double>(r) / 1000000.0L);
-    }
-};
-
 // The shared media loaded once through the start-up (no scenes in the table),
 // so the table also holds what the start-up registers first.
 class SharedMedia : public ::testing::Test {
@@ -115,18 +112,34 @@ SampleCopy* SharedMedia::copy_ = nullptr;
 ScopedChdir* SharedMedia::chdir_ = nullptr;
 
 TEST_F(SharedMedia, NoiseOffsetsAreTheFirstDrawsAfterSeedingXFirst) {
-    // The first three values after seeding, as the generator is known to give them.
-    EXPECT_FLOAT_EQ(noise_offsets[0].x, 0.8f * 0.991154f);
-    EXPECT_FLOAT_EQ(noise_offsets[0].y, 0.8f * 0.248533f);
-    EXPECT_FLOAT_EQ(noise_offsets[1].x, 0.8f * 0.180231f);
-    ModelRandom model;
+    // Entry i holds draws 2i (x) and 2i + 1 (y) after the seed, each times 0.8
+    // in extended precision and rounded to float. The draws and the products
+    // were worked out apart from the program, in exact arithmetic with the
+    // stated roundings; a float product would end one bit off at entries 1, 2
+    // and 500.
+    struct Entry {
+        size_t index;
+        double x_draw, y_draw;
+        float x, y;
+    };
+    const Entry entries[] = {
+        {0, 0.991154, 0.248533, 0x1.95fa08p-1f, 0x1.97324cp-3f},
+        {1, 0.180231, 0.348132, 0x1.274a5cp-3f, 0x1.1d3092p-2f},
+        {2, 0.411697, 0.484842, 0x1.51431ep-2f, 0x1.8d2ebcp-2f},
+        {500, 0.503239, 0.704226, 0x1.9c40dep-2f, 0x1.207372p-1f},
+        {999, 0.046207, 0.207397, 0x1.2ed27cp-5f, 0x1.53cc9cp-3f},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(testing::Message() << "entry " << e.index << ", draws " << e.x_draw << " and " << e.y_draw);
+        EXPECT_EQ(noise_offsets[e.index].x, e.x);
+        EXPECT_EQ(noise_offsets[e.index].y, e.y);
+    }
     for (size_t i = 0; i < noise_offsets.size(); ++i) {
-        const float x = static_cast<float>(0.8L * static_cast<long double>(model.next()));
-        const float y = static_cast<float>(0.8L * static_cast<long double>(model.next()));
-        ASSERT_EQ(noise_offsets[i].x, x) << i;
-        ASSERT_EQ(noise_offsets[i].y, y) << i;
+        ASSERT_GE(noise_offsets[i].x, 0.f) << i;
+        ASSERT_LT(noise_offsets[i].x, 0.8f) << i;
+        ASSERT_GE(noise_offsets[i].y, 0.f) << i;
+        ASSERT_LT(noise_offsets[i].y, 0.8f) << i;
         ASSERT_EQ(noise_offsets[i].z, 0.f) << i;
-        ASSERT_LT(noise_offsets[i].x, 0.8f);
     }
 }
 
@@ -143,6 +156,139 @@ TEST_F(SharedMedia, TextureTableStartsWithFontAndLoaderAndHoldsTheGlobalList) {
         const uint32_t id = texture_find(texture_table, name);
         EXPECT_NE(id, 0u) << name;
         EXPECT_TRUE(glIsTexture(id)) << name;
+    }
+}
+
+// A scene draws mesh k of a set with the texture named by the set's prefix
+// and the mesh's key, so each folder's list must register its textures under
+// that prefix; the killkiller folder's is "killme.".
+TEST_F(SharedMedia, EveryMeshKeyOfEverySetFindsItsTextureUnderTheSetsPrefix) {
+    struct Set {
+        const TGeoxScene& set;
+        const char* prefix;
+    };
+    const Set sets[] = {
+        {meshset_killself, "killself."}, {meshset_yard, "yard."},     {meshset_dno, "dno."},
+        {meshset_stair, "stair."},       {meshset_baken, "baken."},   {meshset_cup, "cup."},
+        {meshset_killkiller, "killme."}, {meshset_killdead, "killdead."}, {meshset_giorl, "giorl."},
+        {meshset_burn, "burn."},
+    };
+    for (const Set& s : sets) {
+        SCOPED_TRACE(s.prefix);
+        ASSERT_GT(s.set.count, 0) << "the sample folder has meshes";
+        ASSERT_EQ(s.set.filteredNames.size(), static_cast<size_t>(s.set.count));
+        for (const std::string& key : s.set.filteredNames) {
+            const uint32_t id = texture_find(texture_table, s.prefix + key);
+            EXPECT_NE(id, 0u) << s.prefix + key;
+            EXPECT_TRUE(glIsTexture(id)) << s.prefix + key;
+        }
+    }
+}
+
+// Every texture of the table, the start-up's two included, was built with its
+// whole chain of mipmap levels down to 1x1.
+TEST_F(SharedMedia, EveryRegisteredTextureHasItsMipmapLevels) {
+    ASSERT_GT(texture_table.count, 30);
+    for (int32_t i = 0; i < texture_table.count; ++i) {
+        const std::string& name = texture_table.names[static_cast<size_t>(i)];
+        glBindTexture(GL_TEXTURE_2D, texture_table.ids[static_cast<size_t>(i)]);
+        GLint width = 0, height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        ASSERT_GT(width, 0) << name;
+        int last = 0;
+        while ((width >> last) > 1 || (height >> last) > 1) ++last;
+        GLint last_width = 0, last_height = 0, beyond = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, last, GL_TEXTURE_WIDTH, &last_width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, last, GL_TEXTURE_HEIGHT, &last_height);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, last + 1, GL_TEXTURE_WIDTH, &beyond);
+        EXPECT_EQ(last_width, 1) << name << ", level " << last;
+        EXPECT_EQ(last_height, 1) << name << ", level " << last;
+        EXPECT_EQ(beyond, 0) << name;
+    }
+}
+
+// The x, y, z, u, v of every vertex of a mesh file of either kind.
+std::vector<std::array<float, 5>> vertices_of_file(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_bytes(path_resolve(path));
+    std::vector<std::array<float, 5>> out;
+    std::string lower = path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find(".textgeox") != std::string::npos) {
+        std::istringstream text(std::string(bytes.begin(), bytes.end()));
+        int32_t count = 0;
+        text >> count;
+        text.ignore(1 << 20, '\n');
+        text.ignore(1 << 20, '\n');  // the face count's line
+        out.resize(static_cast<size_t>(count));
+        for (auto& v : out) {
+            for (float& f : v) text >> f;
+            text.ignore(1 << 20, '\n');
+        }
+        return out;
+    }
+    int32_t count = 0;
+    std::memcpy(&count, bytes.data(), 4);
+    out.resize(static_cast<size_t>(count));
+    std::memcpy(out.data(), bytes.data() + 8, out.size() * sizeof out[0]);
+    return out;
+}
+
+void expect_mesh_of_file(const TGeoxData& mesh, const std::string& path) {
+    const std::vector<std::array<float, 5>> file = vertices_of_file(path);
+    ASSERT_EQ(mesh.vertices.size(), file.size()) << path;
+    for (size_t i = 0; i < file.size(); ++i) {
+        const TGeoxVertex& v = mesh.vertices[i];
+        const float got[5] = {v.x, v.y, v.z, v.u, v.v};
+        for (int k = 0; k < 5; ++k)
+            ASSERT_NEAR(got[k], file[i][static_cast<size_t>(k)], 1e-5 * (1 + std::fabs(got[k])))
+                << path << ", vertex " << i;
+    }
+}
+
+// Each single mesh holds the vertices of its own file, and each set the
+// entries of its own folder's list, in order; the sample files all differ.
+TEST_F(SharedMedia, EachMeshAndSetIsReadFromItsOwnFiles) {
+    const std::string data = copy_->dir.path() + "/data/";
+    struct Single {
+        const TGeoxData& mesh;
+        const char* file;
+    };
+    const Single singles[] = {
+        {mesh_leafsmall, "leafsmall.geox"}, {mesh_plane, "plane.geox"}, {mesh_sphere, "sphere.geox"},
+        {mesh_seasoncut, "seasoncut/cut.geox"}, {mesh_grass, "grass.geox"}, {mesh_tree, "tree/tree.geox"},
+        {mesh_dead, "dead.geox"}, {mesh_sign, "sign.geox"},
+    };
+    for (const Single& m : singles) expect_mesh_of_file(m.mesh, data + m.file);
+
+    struct Set {
+        const TGeoxScene& set;
+        const char* folder;
+    };
+    const Set sets[] = {
+        {meshset_seasonwindow, "seasonwindow"}, {meshset_waterleafs, "waterleafs"},
+        {meshset_waterleafs_live, "waterleafs"}, {meshset_killself, "killself"},  {meshset_yard, "yard"},
+        {meshset_dno, "dno"},         {meshset_stair, "stair"},     {meshset_baken, "baken"},
+        {meshset_cup, "cup"},         {meshset_killkiller, "killkiller"}, {meshset_killdead, "killdead"},
+        {meshset_giorl, "giorl"},     {meshset_burn, "burn"},
+    };
+    for (const Set& m : sets) {
+        SCOPED_TRACE(m.folder);
+        const std::string folder = data + m.folder + "/";
+        const std::vector<uint8_t> list_bytes = read_bytes(path_resolve(folder + "geox.list"));
+        std::vector<std::string> entries;
+        std::string line;
+        for (uint8_t b : list_bytes) {
+            if (b == '\n') {
+                if (!line.empty()) entries.push_back(line);
+                line.clear();
+            } else if (b != '\r') {
+                line += static_cast<char>(b);
+            }
+        }
+        if (!line.empty()) entries.push_back(line);
+        ASSERT_EQ(m.set.count, static_cast<int32_t>(entries.size()));
+        for (size_t k = 0; k < entries.size(); ++k) expect_mesh_of_file(m.set.meshes[k], folder + entries[k]);
     }
 }
 
@@ -255,23 +401,76 @@ TEST(SharedMediaFaults, SetsHoldingJustTheMeshesDrawnByPositionLoad) {
     EXPECT_GT(meshset_burn.count, 0) << "the load ran to its last step";
 }
 
-TEST(SharedMediaFaults, EmptyLeafGetsTheOriginAndTheLoadGoesOn) {
+// The sums run in vertex order in float: 2^24 + 1 + 1 stays 2^24 there, so
+// the third leaf's file y sums to 0 where a wider sum would give 2.
+TEST(SharedMediaFaults, CentresAreFloatMeansAndAnEmptyLeafGetsTheOrigin) {
     SampleCopy copy;
     write_waterleafs(copy, {
         {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},                // the water surface
         {},                                                 // a leaf without vertices
         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {4, 8, 12}},      // pulled towards the dense corner
+        {{1, 16777216, 0}, {0, 1, 0}, {0, 1, 0}, {0, -16777216, 1}},
     });
     ScopedChdir in(copy.dir.path());
     load_shared_media();
-    ASSERT_EQ(meshset_waterleafs.count, 3);
-    EXPECT_EQ(waterleaf_centers[1].x, 0.f);
-    EXPECT_EQ(waterleaf_centers[1].y, 0.f);
-    EXPECT_EQ(waterleaf_centers[1].z, 0.f);
-    EXPECT_EQ(waterleaf_centers[2].x, 1.f);
-    EXPECT_EQ(waterleaf_centers[2].y, 3.f);
-    EXPECT_EQ(waterleaf_centers[2].z, 2.f);
+    ASSERT_EQ(meshset_waterleafs.count, 4);
+    struct Centre {
+        size_t leaf;
+        float x, y, z;  // GL axes: file x, file z, file y
+    };
+    const Centre centres[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 1, 3, 2}, {3, 0.25f, 0.25f, 0}};
+    for (const Centre& c : centres) {
+        SCOPED_TRACE(c.leaf);
+        EXPECT_EQ(waterleaf_centers[c.leaf].x, c.x);
+        EXPECT_EQ(waterleaf_centers[c.leaf].y, c.y);
+        EXPECT_EQ(waterleaf_centers[c.leaf].z, c.z);
+    }
     EXPECT_GT(meshset_burn.count, 0) << "the load ran to its last step";
+}
+
+// The leaf list hands the GL a vertex normal and a texture coordinate before
+// every vertex, on a bent leaf of our own whose shared corners' normals are
+// the mean of two faces; feedback shows the normal as the lit colour.
+TEST(SharedMediaFaults, LeafListHandsEveryVertexItsNormalAndTextureCoordinate) {
+    SampleCopy copy;
+    std::vector<uint8_t> leaf;
+    auto put = [&leaf](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        leaf.insert(leaf.end(), b, b + n);
+    };
+    const int32_t counts[2] = {4, 2};
+    const float vertices[4][5] = {{0, 0, 0, 0.1f, 0.2f}, {1, 0, 0, 0.9f, 0.15f}, {0, 1, 0.5f, 0.2f, 0.85f},
+                                  {1, 1, 0.2f, 0.7f, 0.95f}};
+    const int32_t faces[2][3] = {{0, 1, 2}, {1, 3, 2}};
+    put(counts, sizeof counts);
+    put(vertices, sizeof vertices);
+    put(faces, sizeof faces);
+    write_bytes(path_resolve(copy.dir.path() + "/data/leafsmall.geox"), leaf);
+    ScopedChdir in(copy.dir.path());
+    load_shared_media();
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(-0.5f, -0.25f, -0.5f);  // into the view; normals are not moved
+    light_normals_as_colours();
+    const std::vector<FeedbackVertex> fed =
+        feedback_vertices(feedback_polygons([] { glCallList(static_cast<GLuint>(mesh_leafsmall.displayList)); }));
+    glDisable(GL_LIGHTING);
+    ASSERT_EQ(fed.size(), 6u);
+    for (size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(testing::Message() << "corner " << k);
+        const TGeoxVertex& v = mesh_leafsmall.vertices[static_cast<size_t>(faces[k / 3][k % 3])];
+        EXPECT_EQ(fed[k].s, v.u);
+        EXPECT_EQ(fed[k].t, v.v);
+        EXPECT_NEAR(fed[k].r, std::max(0.f, v.nx), 1e-4);
+        EXPECT_NEAR(fed[k].g, std::max(0.f, v.ny), 1e-4);
+        EXPECT_NEAR(fed[k].b, std::max(0.f, v.nz), 1e-4);
+    }
+    // The shared corners' normals are no face's.
+    EXPECT_NE(mesh_leafsmall.vertices[1].nz, mesh_leafsmall.faces[0].nz);
+    EXPECT_GT(mesh_leafsmall.vertices[1].nz, 0.1f);
 }
 
 }  // namespace

@@ -7,12 +7,28 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "platform/pf_sound.h"
 #include "runtime/mediadata.h"
 #include "runtime/tve_scenes.h"
+#include "scenes/scene_atom.h"
+#include "scenes/scene_baken.h"
+#include "scenes/scene_giorl.h"
+#include "scenes/scene_greet.h"
+#include "scenes/scene_meat.h"
+#include "scenes/scene_meatkilla.h"
+#include "scenes/scene_meatmore.h"
+#include "scenes/scene_meatrepeat.h"
+#include "scenes/scene_outro.h"
+#include "scenes/scene_season.h"
+#include "scenes/scene_sign.h"
+#include "scenes/scene_smallfall.h"
+#include "scenes/scene_sphere.h"
+#include "scenes/scene_title.h"
 
 namespace {
 
@@ -130,6 +146,46 @@ TEST_F(DispatchTest, OneSlotDrawsAtATimeByTheMusicClock) {
             ASSERT_EQ(draws_.size(), 1u);
             EXPECT_EQ(draws_[0], std::make_pair(c.slot, c.t));
         }
+    }
+}
+
+// Slot order is the load order, which hands every scene its random draws, so
+// each class must sit in its own slot; giorl plays fourth but loads last but one.
+TEST_F(DispatchTest, EachSlotHoldsItsSceneClassAndWindow) {
+    struct Slot {
+        std::type_index type;
+        int32_t start, end;
+    };
+    const std::pair<int, Slot> filled[] = {
+        {0, {typeid(tscene_title), 0, 18112}},
+        {1, {typeid(tscene_sphere), 18112, 36223}},
+        {2, {typeid(tscene_smallfall), 36224, 54336}},
+        {5, {typeid(tscene_season), 90560, 108672}},
+        {6, {typeid(tscene_meat), 108672, 126784}},
+        {7, {typeid(tscene_meatmore), 126784, 144896}},
+        {8, {typeid(tscene_meatrepeat), 144896, 163008}},
+        {9, {typeid(tscene_baken), 163008, 181120}},
+        {10, {typeid(tscene_sign), 181120, 199232}},
+        {11, {typeid(tscene_meatkilla), 199232, 235456}},
+        {12, {typeid(tscene_atom), 235456, 253568}},
+        {13, {typeid(tscene_greet), 253568, 289792}},
+        {15, {typeid(tscene_giorl), 54336, 90560}},
+        {16, {typeid(tscene_outro), 289792, 307904}},
+    };
+    std::array<const Slot*, 32> want{};
+    for (const auto& f : filled) want[static_cast<size_t>(f.first)] = &f.second;
+    for (int slot = 0; slot < 32; ++slot) {
+        SCOPED_TRACE(testing::Message() << "slot " << slot);
+        const tve_genericscene* scene = real_[static_cast<size_t>(slot)];
+        const Slot* w = want[static_cast<size_t>(slot)];
+        if (!w) {
+            EXPECT_EQ(scene, nullptr);
+            continue;
+        }
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(std::type_index(typeid(*scene)), w->type) << typeid(*scene).name();
+        EXPECT_EQ(scene->start_time, w->start);
+        EXPECT_EQ(scene->end_time, w->end);
     }
 }
 

@@ -103,6 +103,30 @@ TEST(CameraPathSample, CountFourHasTwoSegments) {
     EXPECT_NE(sample(*path, 0.75f), second);
 }
 
+// Segment i and parameter u on paths of 10 and 97 segments, worked out apart
+// from the program in exact arithmetic: seg is 1/n rounded to float, i - 1 the
+// exact n·t truncated, u = (t - (i - 1)·seg) / seg rounded once. Float
+// arithmetic, an unrounded seg, or t·n - (i - 1) give u another last bit; a
+// float product n·t would put the second case in the next segment. Since seg
+// is rounded, u may pass 1 by a bit (third case).
+TEST(CameraPathSample, SegmentAndParameterAreFormedAsStated) {
+    struct Case {
+        int32_t count;
+        float t;
+        int segment;
+        float u;
+    };
+    const Case cases[] = {
+        {99, 0x1.870d78p-1f, 75, 0x1.60d624p-4f},
+        {12, 0x1.666666p-1f, 7, 0x1.fffff8p-1f},
+        {99, 0x1.fab8bep-6f, 3, 0x1.000002p+0f},
+    };
+    for (const Case& c : cases) {
+        auto path = distinct_path(c.count);
+        EXPECT_EQ(sample(*path, c.t), hermite_of_slots(*path, c.segment, c.u)) << c.count << " at " << c.t;
+    }
+}
+
 TEST(CameraPathSample, StartIsSlotOneExactly) {
     for (int32_t count : {4, 10, 57, 99}) {
         auto path = distinct_path(count);
@@ -279,6 +303,10 @@ TEST(CameraMoves, ForwardAndStrafe) {
         {{1, 2, 3}, {4, 6, 8}, {0, 1, 0}, 2.0f, {11, 2, -3}, {14, 6, 2}},
         {{1, 2, 3}, {4, 6, 8}, {0, 2, 0}, 0.5f, {6, 2, 0}, {9, 6, 5}},     // up is not normalised
         {{1, 2, 3}, {4, 6, 8}, {6, 8, 10}, 1.0f, {1, 2, 3}, {4, 6, 8}},    // up parallel to d
+        // Worked out in exact arithmetic, each component of up x d and each
+        // step rounded once; float products there give other last bits.
+        {{0.92f, -1.8f, -0.14f}, {-1.92f, -2.35f, -2.95f}, {1.8f, 1.7f, -1.3f}, 0.69f,
+         {-0x1.6f4b2p+1f, -1.8f, 0x1.410d5ap+1f}, {-0x1.6d681ep+2f, -2.35f, -0x1.3505d2p-2f}},
     };
     for (const MoveCase& c : strafe) {
         TCamera cam{33, c.position, c.target, c.up};
@@ -310,6 +338,10 @@ TEST(CameraMoves, SetAndLift) {
     EXPECT_EQ(fields(cam), (Fields{fov, 1, -0.5f, 3, 4, 2.5f, 6, 7, 8, 9}));
 }
 
+// The targets were worked out apart from the program: sin and cos to 200
+// bits, each product and sum rounded to extended precision, terms added left
+// to right, the result rounded to float. With sin and cos in float every
+// block's result would differ in a last bit.
 TEST(CameraRotate, BlocksTurnTheSameOffsetAndOverwrite) {
     const TVector3 eye{1, 2, 3}, d{3, 4, 5};
     const TVector3 target{eye.x + d.x, eye.y + d.y, eye.z + d.z};
@@ -317,36 +349,29 @@ TEST(CameraRotate, BlocksTurnTheSameOffsetAndOverwrite) {
         float a1, a2, a3;
         TVector3 want;
     };
-    const double a = 0.3, b = -0.7, c = 1.1;
-    const TVector3 block1{0, float(eye.y + std::cos(a) * d.y - std::sin(a) * d.z),
-                          float(eye.z + std::sin(a) * d.y + std::cos(a) * d.z)};
-    const TVector3 block2{float(eye.x + std::cos(b) * d.x - std::sin(b) * d.z), 0,
-                          float(eye.z + std::sin(b) * d.x + std::cos(b) * d.z)};
-    const TVector3 block3{float(eye.x + std::sin(c) * d.y + std::cos(c) * d.x),
-                          float(eye.y + std::cos(c) * d.y - std::sin(c) * d.x), 0};
+    const float a = 0.6f, b = 0.4f, c = 1.1f;
+    // Block 1 turns (y, z) by a1, block 2 (x, z) by a2, block 3 (x, y) by a3.
+    const float y1 = 0x1.3d335cp+1f, z1 = 0x1.2c53f4p+3f;
+    const float x2 = 0x1.d0eb5ap+0f, z2 = 0x1.18c100p+3f;
+    const float x3 = 0x1.7b3d52p+2f, y3 = 0x1.240900p+0f;
     const Case cases[] = {
         {0, 0, 0, target},
-        {float(a), 0, 0, {target.x, block1.y, block1.z}},
-        {0, float(b), 0, {block2.x, target.y, block2.z}},  // about the vertical axis: y stays
-        {0, 0, float(c), {block3.x, block3.y, target.z}},
-        {float(a), float(b), 0, {block2.x, block1.y, block2.z}},
-        {float(a), float(b), float(c), {block3.x, block3.y, block2.z}},
+        {a, 0, 0, {target.x, y1, z1}},
+        {0, b, 0, {x2, target.y, z2}},  // about the vertical axis: y stays
+        {0, 0, c, {x3, y3, target.z}},
+        {a, b, 0, {x2, y1, z2}},        // block 2 overwrites the z of block 1
+        {a, b, c, {x3, y3, z2}},        // block 3 the x of block 2 and the y of block 1
+        {0, 1.5707964f, 0, {eye.x - d.z, target.y, eye.z + d.x}},  // a quarter turn
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.a1 << " " << k.a2 << " " << k.a3);
         TCamera cam{50, eye, target, {0.5f, 9, 0.25f}};
         camera_rotate(cam, k.a1, k.a2, k.a3);
-        EXPECT_NEAR(cam.target.x, k.want.x, 1e-5) << k.a1 << " " << k.a2 << " " << k.a3;
-        EXPECT_NEAR(cam.target.y, k.want.y, 1e-5) << k.a1 << " " << k.a2 << " " << k.a3;
-        EXPECT_NEAR(cam.target.z, k.want.z, 1e-5) << k.a1 << " " << k.a2 << " " << k.a3;
+        expect_vector(cam.target, k.want, "target");
         expect_vector(cam.position, eye, "position");
         expect_vector(cam.up, {0.5f, 9, 0.25f}, "up");
         EXPECT_EQ(cam.fov, 50);
     }
-    // A quarter turn about the vertical keeps the horizontal distance.
-    TCamera cam{50, eye, target, {0, 1, 0}};
-    camera_rotate(cam, 0, 1.5707964f, 0);
-    EXPECT_NEAR(cam.target.x, eye.x - d.z, 1e-5);
-    EXPECT_NEAR(cam.target.z, eye.z + d.x, 1e-5);
 }
 
 // Column-major 4x4 products, as the GL keeps its matrices.
@@ -397,10 +422,14 @@ Mat look_at(const TCamera& c) {
     return multiply(rot, move);
 }
 
-void expect_matrix(GLenum which, const Mat& want) {
+// The GL keeps float matrices: the projection is the double one rounded to
+// float (two float steps allowed for a last bit of the tangent), the look-at
+// is formed in float.
+void expect_matrix(GLenum which, const Mat& want, double relative, double absolute) {
     GLfloat got[16];
     glGetFloatv(which, got);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], 1e-4 * (1 + std::fabs(want[i]))) << "element " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(got[i], want[i], relative * std::fabs(want[i]) + absolute) << "element " << i;
 }
 
 TEST(CameraApply, LoadsPerspectiveAndLookAt) {
@@ -423,8 +452,8 @@ TEST(CameraApply, LoadsPerspectiveAndLookAt) {
         GLint mode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &mode);
         EXPECT_EQ(mode, GL_MODELVIEW);
-        expect_matrix(GL_PROJECTION_MATRIX, perspective(cam.fov, 1.33333333333, 0.1, 99999));
-        expect_matrix(GL_MODELVIEW_MATRIX, look_at(cam));
+        expect_matrix(GL_PROJECTION_MATRIX, perspective(cam.fov, 1.33333333333, 0.1, 99999), 2.4e-7, 0);
+        expect_matrix(GL_MODELVIEW_MATRIX, look_at(cam), 1e-6, 1e-6);
         GLint depth = 0;
         glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
         EXPECT_EQ(depth, 1);

@@ -7,42 +7,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "engine/tve_textures.h"
+#include "support/glow_model.h"
 #include "support/test_support.h"
 
 namespace {
 
-constexpr int N = 128;
-using Block = std::vector<uint8_t>;  // N rows of N RGB pixels, row 0 first
-
-// The filter as four one-dimensional recursive smears over planes of
-// pixels, each line run from its start edge to the far edge.
-Block model_blur(const Block& in, int weight) {
-    int p[N][N][3];  // [row][pixel][channel]
-    for (int r = 0; r < N; ++r)
-        for (int x = 0; x < N; ++x)
-            for (int c = 0; c < 3; ++c) p[r][x][c] = in[(r * N + x) * 3 + c];
-    auto smear = [weight](auto get) {
-        for (int i = 1; i < N; ++i) get(i) = (get(i - 1) * weight + get(i) * (256 - weight)) / 256;
-    };
-    for (int x = 0; x < N; ++x)
-        for (int c = 0; c < 3; ++c) smear([&](int i) -> int& { return p[i][x][c]; });
-    for (int x = 0; x < N; ++x)
-        for (int c = 0; c < 3; ++c) smear([&](int i) -> int& { return p[N - 1 - i][x][c]; });
-    for (int r = 0; r < N; ++r)
-        for (int c = 0; c < 3; ++c) smear([&](int i) -> int& { return p[r][i][c]; });
-    for (int r = 0; r < N; ++r)
-        for (int c = 0; c < 3; ++c) smear([&](int i) -> int& { return p[r][N - 1 - i][c]; });
-    Block out(in.size());
-    for (int r = 0; r < N; ++r)
-        for (int x = 0; x < N; ++x)
-            for (int c = 0; c < 3; ++c) out[(r * N + x) * 3 + c] = static_cast<uint8_t>(p[r][x][c]);
-    return out;
-}
+constexpr int N = glow_size;
+using Block = GlowBlock;
 
 Block random_block(unsigned seed) {
     std::mt19937 gen(seed);
@@ -55,7 +32,7 @@ TEST(FrameBlurBlock, MatchesTheRecursiveFilterModel) {
     for (int weight : {0, 135, 140, 256}) {
         SCOPED_TRACE(weight);
         Block block = random_block(static_cast<unsigned>(weight) + 7);
-        const Block expected = model_blur(block, weight);
+        const Block expected = glow_model_blur(block, weight);
         frame_blur_block(block.data(), weight);
         EXPECT_EQ(block, expected);
     }
@@ -211,6 +188,7 @@ TEST(FrameGlowPass, MixZeroGivesTheUprightBlurredGlow) {
 TEST(FrameGlowPass, BlurReadsTheTopLeftSquareAndUploadsTheBlurredBlock) {
     ensure_frame_textures();
     draw_known_frame();
+    const Frame frame = read_frame();
     frame_capture(frame_capture_texture);
     frame_draw_capture_small();
     frame_grab_small();
@@ -218,12 +196,21 @@ TEST(FrameGlowPass, BlurReadsTheTopLeftSquareAndUploadsTheBlurredBlock) {
     Block square(N * N * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 352, N, N, GL_RGB, GL_UNSIGNED_BYTE, square.data());
-    frame_blur_glow(135);
-    Block uploaded(N * N * 3);
-    glBindTexture(GL_TEXTURE_2D, frame_glow_texture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, uploaded.data());
+    // Both weights of the show; the corner is read afresh each time.
+    for (int weight : {135, 140}) {
+        frame_blur_glow(weight);
+        Block uploaded(N * N * 3);
+        glBindTexture(GL_TEXTURE_2D, frame_glow_texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, uploaded.data());
+        EXPECT_EQ(uploaded, glow_model_blur(square, weight)) << "weight " << weight;
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    EXPECT_EQ(uploaded, model_blur(square, 135));
+    // The square is the frame shrunk twice; the filters round a step or two
+    // apart from the model, an edge moved by a pixel shows as far more.
+    const Block shrunk = glow_model_shrink([&frame](int x, int wy, int c) { return frame.at(x, wy, c); });
+    int worst = 0;
+    for (size_t i = 0; i < square.size(); ++i) worst = std::max(worst, std::abs(square[i] - shrunk[i]));
+    EXPECT_LE(worst, 2) << "the 128x128 corner is the frame shrunk twice";
     // The square holds the shrunk frame: the white corner lands in it, upright.
     EXPECT_GT(square[(127 * N + 5) * 3], 200);
     EXPECT_LT(square[(0 * N + 120) * 3], 100);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/tve_log.h"
+#include "support/gl_feedback.h"
 #include "support/test_support.h"
 
 namespace {
@@ -240,7 +241,7 @@ TEST(GeoxLoadList, LoadsEntriesWithTheirKeys) {
     write_text("data/yard/wall.textgeox", "1\n0\n1 2 3 4 5\n");
     write_bytes("data/yard/" + long_name + "_9.geox", geox_bytes({}, {}));
     write_text("data/yard/geox.list",
-               "Leaf_01.geox\r\n\r\nleaf_02.GEOX\n\nstem.geox\r\nWall.TextGeox\n" + long_name + "_9.GeoX");
+               "Leaf_01.geox\r\n\r\nleaf_02.GEOX\n\nstem.geox\r\nWALL.TextGeox\n" + long_name + "_9.GeoX");
 
     TGeoxScene set;
     set.count = 9;
@@ -323,10 +324,11 @@ TGeoxData mesh_of(const std::vector<std::array<float, 3>>& points, const std::ve
     return mesh;
 }
 
+// Bit for bit: the rounding of every step is fixed.
 void expect_normal(float nx, float ny, float nz, std::array<float, 3> want, const std::string& what) {
-    EXPECT_FLOAT_EQ(nx, want[0]) << what;
-    EXPECT_FLOAT_EQ(ny, want[1]) << what;
-    EXPECT_FLOAT_EQ(nz, want[2]) << what;
+    EXPECT_EQ(nx, want[0]) << what;
+    EXPECT_EQ(ny, want[1]) << what;
+    EXPECT_EQ(nz, want[2]) << what;
 }
 
 TEST(GeoxNormals, FaceAndVertexNormals) {
@@ -371,6 +373,7 @@ TEST(GeoxNormals, FaceNormalIsUnitAndFollowsTheWinding) {
         {{0, 0, 0}, {0, 0, 3}, {3, 0, 0}, {0, 0, -1}},    // the other winding
         {{1, 1, 1}, {1, 7, 1}, {1, 1, 4}, {-1, 0, 0}},    // GL (1,1,1) (1,1,7) (1,4,1)
         {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 0}},     // collinear
+        {{0, 0, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}, {0, 0, 1}},  // a cross product of length 1/4 is made unit too
     };
     for (const Case& c : cases) {
         TGeoxData mesh = mesh_of({c.a, c.b, c.c}, {{0, 1, 2}});
@@ -379,8 +382,47 @@ TEST(GeoxNormals, FaceNormalIsUnitAndFollowsTheWinding) {
     }
 }
 
+// Corners of no round values, in file axes. The normals were worked out apart
+// from the program in exact arithmetic (square roots to 200 bits) with the
+// stated roundings: U and V to float, each cross component formed in extended
+// precision and rounded to float, the length from those in extended and
+// rounded to float, each component divided by it; vertex normals summed in
+// float in face order and divided by their count. Float products in the cross
+// product change every face, a float length face 1, multiplying by a float
+// reciprocal faces 0 and 1, and by a float 1/3 vertices 1, 3 and 5.
+TEST(GeoxNormals, EveryStepIsRoundedAsStated) {
+    TGeoxData mesh = mesh_of({{-1.58f, -2.38f, -0.62f}, {-2.07f, -2.6f, -0.59f}, {2.51f, 1.8f, 1.59f},
+                              {1.03f, 0.04f, -1.93f}, {-0.16f, -2.46f, 2.61f}, {2.19f, 0.29f, -1.2f}},
+                             {{0, 1, 2}, {3, 4, 5}, {0, 4, 2}, {0, 3, 5}, {0, 1, 3}, {0, 1, 5}});
+    geox_face_normals(mesh);
+    geox_vertex_normals(mesh);
+    const std::array<float, 3> faces[] = {
+        {0x1.611254p-2f, 0x1.4b7b7cp-1f, -0x1.5bfep-1f},
+        {0x1.9fa9d0p-2f, -0x1.6d75f8p-2f, -0x1.aec42cp-1f},
+        {0x1.82d2fcp-1f, -0x1.623a6ep-2f, -0x1.1cda8ep-1f},
+        {-0x1.d6a86cp-2f, 0x1.e44734p-2f, 0x1.80e166p-1f},
+        {-0x1.00f5e4p-2f, 0x1.6c76fap-1f, 0x1.4fdc48p-1f},
+        {-0x1.7ceb54p-4f, 0x1.e00fe0p-1f, 0x1.570784p-2f},
+    };
+    const std::array<float, 3> vertices[] = {
+        {0x1.e631e0p-5f, 0x1.f069e4p-2f, 0x1.9f0e34p-4f},  // in five faces
+        {0x1.2cceaap-12f, 0x1.8800c8p-1f, 0x1.a90570p-4f},
+        {0x1.19ae14p-1f, 0x1.34bc8ap-3f, -0x1.3c6c48p-1f},
+        {-0x1.9ff0aap-4f, 0x1.1a9510p-2f, 0x1.82a202p-3f},
+        {0x1.2953f2p-1f, -0x1.67d834p-2f, -0x1.65cf5cp-1f},
+        {-0x1.90992ep-5f, 0x1.67a5aap-2f, 0x1.4f02a0p-4f},
+    };
+    for (size_t i = 0; i < 6; ++i) {
+        const TGeoxFace& f = mesh.faces[i];
+        expect_normal(f.nx, f.ny, f.nz, faces[i], "face " + std::to_string(i));
+        const TGeoxVertex& v = mesh.vertices[i];
+        expect_normal(v.nx, v.ny, v.nz, vertices[i], "vertex " + std::to_string(i));
+    }
+}
+
 // What the GL received, read back in feedback mode: window position, the lit
-// colour (which shows the normal, see light_normals) and the texture coordinate.
+// colour (which shows the normal, see light_normals_as_colours) and the
+// texture coordinate.
 struct FedVertex {
     float x, y, z;
     float r, g, b;
@@ -408,28 +450,6 @@ std::vector<FedVertex> feedback(const std::function<void()>& draw, int* polygons
     return out;
 }
 
-// Three directional lights along +X, +Y and +Z in red, green and blue and no
-// ambient term, so a normal with positive components comes back as the colour.
-void light_normals() {
-    const GLfloat zero[] = {0, 0, 0, 1};
-    const GLfloat one[] = {1, 1, 1, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, zero);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, zero);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, zero);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, one);
-    const GLfloat directions[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    const GLfloat colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
-    for (int i = 0; i < 3; ++i) {
-        glLightfv(GL_LIGHT0 + i, GL_POSITION, directions[i]);
-        glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, colours[i]);
-        glLightfv(GL_LIGHT0 + i, GL_SPECULAR, zero);
-        glLightfv(GL_LIGHT0 + i, GL_AMBIENT, zero);
-        glEnable(GL_LIGHT0 + i);
-    }
-    glEnable(GL_LIGHTING);
-}
-
 class GeoxDraw : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -440,7 +460,7 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glEnable(GL_TEXTURE_2D);
-        light_normals();
+        light_normals_as_colours();
         // Two faces; every vertex, face normal and texture coordinate differs.
         mesh = mesh_of({{0.1f, 0.2f, 0.3f}, {-0.5f, 0.25f, 0.5f}, {0.75f, -0.5f, -0.25f}, {0.0f, 0.5f, 0.125f}},
                        {{0, 1, 2}, {3, 2, 1}});

@@ -21,6 +21,11 @@ TEST(SplineHermite, EndsAndTangents) {
         {0, 1, 1, 2.0f, -2.0f},            // past the end: h10 = 2, h01 = -4
         // The exact sum rounded once; float terms would give -61.2702026.
         {6.5f, -54.953125f, 26.640625f, 215.0f / 256, -61.2701988f},
+        // Worked out in exact arithmetic with every step rounded to extended
+        // precision: t^2 or t^3 rounded to float, or the last two terms summed
+        // in float, give other last bits.
+        {0x1.cb4a26p+2f, -0x1.adcba4p+4f, -0x1.6199d2p+6f, 0x1.03ce9ep-1f, -0x1.a6ed66p+2f},
+        {-0x1.e313c2p+3f, 0x1.057b5p+6f, -0x1.2cf55cp+6f, 0x1.c93182p-3f, 0x1.6d9a36p+3f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(spline_hermite(c.p0, c.p1, c.p2, c.t), c.want) << c.p0 << " " << c.p1 << " " << c.p2 << " " << c.t;

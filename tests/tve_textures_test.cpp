@@ -412,6 +412,54 @@ TEST_F(TextureGl, ImagesUpToTheBoundLoad) {
     EXPECT_EQ(level.width, side);
 }
 
+// Both loaders build the whole chain of mipmap levels, whatever the filters,
+// a width that is no power of two first rescaled: red on the left half and
+// blue on the right stay apart down to the 2x1 level and meet in the 1x1.
+TEST_F(TextureGl, LoadedTexturesHaveTheirMipmapLevels) {
+    const auto halves = [](int width) {
+        return [width](int x, int) { return x < width / 2 ? Colour{255, 0, 0} : Colour{0, 0, 255}; };
+    };
+    write_bytes(dir.file("wide.bmp"), bmp32(16, 4, halves(16)));
+    write_bytes(dir.file("odd.bmp"), bmp32(12, 4, halves(12)));
+    write_bytes(dir.file("alpha.bmp"), flat_bmp(16, 4, {0, 0, 200}));
+    const struct {
+        const char* what;
+        std::function<uint32_t()> load;
+        GLenum format;
+    } cases[] = {
+        {"colour, linear", [] { return texture_load("wide.bmp", GL_LINEAR, GL_LINEAR); }, GL_RGB},
+        {"colour, nearest", [] { return texture_load("wide.bmp", GL_NEAREST, GL_NEAREST); }, GL_RGB},
+        {"width 12", [] { return texture_load("odd.bmp", GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR); }, GL_RGB},
+        {"with alpha", [] { return texture_load_alpha("wide.bmp", "alpha.bmp", GL_LINEAR, GL_LINEAR); }, GL_RGBA},
+    };
+    const int widths[] = {16, 8, 4, 2, 1}, heights[] = {4, 2, 1, 1, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t id = c.load();
+        glBindTexture(GL_TEXTURE_2D, id);
+        for (int level = 0; level <= 5; ++level) {
+            GLint width = -1, height = -1;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+            EXPECT_EQ(width, level < 5 ? widths[level] : 0) << "level " << level;
+            EXPECT_EQ(height, level < 5 ? heights[level] : 0) << "level " << level;
+        }
+        const int channels = c.format == GL_RGBA ? 4 : 3;
+        std::vector<uint8_t> two(2 * channels), one(channels);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 3, c.format, GL_UNSIGNED_BYTE, two.data());
+        glGetTexImage(GL_TEXTURE_2D, 4, c.format, GL_UNSIGNED_BYTE, one.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // The rescaled width blurs the edge a little.
+        expect_near_colour({two[0], two[1], two[2]}, {255, 0, 0}, "2x1, left", 10);
+        expect_near_colour({two[channels], two[channels + 1], two[channels + 2]}, {0, 0, 255}, "2x1, right", 10);
+        expect_near_colour({one[0], one[1], one[2]}, {127, 0, 127}, "1x1", 2);
+        if (channels == 4) {
+            EXPECT_EQ(one[3], 200) << "alpha is mipmapped too";
+        }
+    }
+}
+
 TEST_F(TextureGl, EmptyTextureIsBlackWithoutMipmaps) {
     for (const auto& size : {std::pair{8, 4}, std::pair{5, 3}}) {
         const uint32_t id = texture_create_empty(size.first, size.second);
@@ -486,10 +534,11 @@ TEST_F(TextureGl, ListSectionsAreReadInNumberOrder) {
                "[texture1]\n"
                "[texture02]\nname=padded\nfilename=img.jpg\n"
                "[texture5]\nname=zero\nfilename=img.jpg\n"
-               "[texture1000]\nname=never\nfilename=img.jpg\n");
+               "[texture1000]\nname=never\nfilename=img.jpg\n"
+               "[texture999]\nname=last\nfilename=img.jpg\n");
     texture_load_ini(*table, "yard.", "Data\\textures.ini", "Data\\");
 
-    const std::vector<std::string> expected = {"yard.zero", "yard.two", "yard.zero", "yard.ten"};
+    const std::vector<std::string> expected = {"yard.zero", "yard.two", "yard.zero", "yard.ten", "yard.last"};
     ASSERT_EQ(table->count, static_cast<int32_t>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(table->names[i], expected[i]) << i;

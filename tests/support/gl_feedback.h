@@ -63,3 +63,26 @@ inline const FeedbackVertex* feedback_find(const std::vector<FeedbackVertex>& ve
         if (std::fabs(v.x - x) < 0.01f && std::fabs(v.y - y) < 0.01f) return &v;
     return nullptr;
 }
+
+// Three directional lights along +X, +Y and +Z in red, green and blue and no
+// ambient term: a normal handed to the GL comes back in feedback as the colour
+// of its positive components. (The show itself never lights anything.)
+inline void light_normals_as_colours() {
+    const GLfloat zero[] = {0, 0, 0, 1};
+    const GLfloat one[] = {1, 1, 1, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, zero);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, zero);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, zero);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, one);
+    const GLfloat directions[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    const GLfloat colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        glLightfv(GL_LIGHT0 + i, GL_POSITION, directions[i]);
+        glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, colours[i]);
+        glLightfv(GL_LIGHT0 + i, GL_SPECULAR, zero);
+        glLightfv(GL_LIGHT0 + i, GL_AMBIENT, zero);
+        glEnable(GL_LIGHT0 + i);
+    }
+    glEnable(GL_LIGHTING);
+}
