@@ -3,15 +3,28 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
 #include "runtime/mediadata.h"
 #include "scenes/globaldata.h"
+#include "scenes/scene_atom.h"
+#include "scenes/scene_baken.h"
+#include "scenes/scene_greet.h"
 #include "scenes/scene_intro.h"
 #include "scenes/scene_outro.h"
+#include "scenes/scene_season.h"
+#include "scenes/scene_smallfall.h"
+#include "scenes/scene_sphere.h"
 #include "scenes/scene_title.h"
+#include "support/caption_probe.h"
 #include "support/gl_feedback.h"
+#include "support/gl_lists.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
@@ -150,6 +163,112 @@ TEST_F(CaptionScenes, OutroRaisesEscapeFromTheFramePastEightyPercent) {
     EXPECT_GE(below_captions.r, 250);
     EXPECT_GE(below_captions.b, 250);
     key_states.fill(0);
+}
+
+// Every scene that writes text, drawn with empty meshes after a load over path
+// files written here; the captions are read back from feedback. The values
+// are worked out by hand from the scenes' formulas at the chosen progress.
+class CaptionTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gl_test_context();
+        make_frame_textures_once();
+        globals_init();
+        lists = std::make_unique<ScopedDisplayLists>();
+        texture_table_clear(texture_table);
+        add_neutral_letterbox();
+        mesh_sphere = mesh_plane = mesh_grass = mesh_tree = mesh_dead = mesh_seasoncut = TGeoxData{};
+        meshset_yard = meshset_baken = TGeoxScene{};
+        meshset_seasonwindow = TGeoxScene{};
+        meshset_seasonwindow.count = 1;
+        meshset_seasonwindow.meshes = {TGeoxData{}};
+        meshset_seasonwindow.filteredNames = {"frame"};
+        std::filesystem::create_directories(dir.file("data"));
+        for (const char* file : {"season", "dead", "baken", "atom", "sphere1", "smallfall"})
+            write_cameras(dir.file(std::string("data/") + file + ".camera"),
+                          camera_walk({0, 10, -100}, {0, 10, 0}));
+        glViewport(0, 0, 640, 480);
+    }
+    void TearDown() override { lists.reset(); }
+
+    ScopedTempDir dir;
+    std::unique_ptr<ScopedDisplayLists> lists;
+};
+
+struct CaptionCase {
+    const char* scene;
+    tve_genericscene* object;
+    int32_t start, end, t;
+    std::vector<ProbedCaption> captions;
+};
+
+TEST_F(CaptionTexts, EveryScenesLinesWithTheirPlaceSizeSpacingAndColour) {
+    tscene_title title;
+    tscene_intro intro;
+    tscene_outro outro;
+    tscene_season season;
+    tscene_greet greet;
+    tscene_baken baken;
+    tscene_atom atom;
+    tscene_sphere sphere;
+    tscene_smallfall smallfall;
+    {
+        ScopedChdir in(dir.path());
+        for (tve_genericscene* s : std::initializer_list<tve_genericscene*>{
+                 &season, &greet, &baken, &atom, &sphere, &smallfall})
+            s->load();
+    }
+    const float r2 = 0.70710677f;  // sin(pi/4) = cos(pi/4), as a float
+    const CaptionCase cases[] = {
+        {"title", &title, 0, 18112, 9056, {}},
+        // p = 1/4: alpha sin(pi/4); advances 22 + 5/4 and 30.8 + 8.4/4.
+        {"intro", &intro, 0, 100000, 25000,
+         {{"my own", 320, 200, 30, 30, 23.25f, 0.61f, 0.61f, 0.61f, r2},
+          {"vornet of sellow", 320, 240, 42, 42, 32.9f, 1, 1, 1, r2}}},
+        // p = 1/2: c = cos(pi/4); advances 65 + 8.5, 15 + 1.5 and 22 + 4.
+        {"outro", &outro, 289792, 307904, 298848,
+         {{"tamvel", 320, 240, 80, 80, 73.5f, 1, 1, 1, r2},
+          {"my own vornet of sellow", 320, 170, 20, 20, 16.5f, 1, 1, 1, 0.35355338f},
+          {"first presented at hv11 by", 320, 190, 20, 20, 16.5f, 1, 1, 1, 0.35355338f},
+          {"pelmo / dusvet", 320, 300, 30, 30, 26, 1, 1, 1, 0.53033006f}}},
+        {"season", &season, 90560, 108672, 99616,
+         {{"redrum", 160, 220, 50, 50, 40, 0, 0, 0, 1}, {"side", 160, 260, 50, 50, 40, 0, 0, 0, 1}}},
+        // p = 14.5/16: the fixed line at 0.6 (1 - p); entry 14 half through its
+        // sixteenth, size 45, advance 37.5, alpha |sin(14.5 pi)| = 1.
+        {"greet", &greet, 253568, 289792, 253568 + 32828,
+         {{"we have no vornet for", 320, 210, 14, 14, 12, 1, 1, 1, 0.05625f},
+          {"hv11 visitors", 320, 240, 45, 45, 37.5f, 1, 1, 1, 1}}},
+        {"baken", &baken, 163008, 181120, 172064,
+         {{"black", 160, 220, 50, 50, 40, 0, 0, 0, 1}, {"filled", 160, 260, 50, 50, 40, 0, 0, 0, 1}}},
+        {"atom", &atom, 235456, 253568, 244512, {{"collapse me", 320, 160, 50, 50, 40, 1, 1, 1, 1}}},
+        {"sphere", &sphere, 18112, 36223, 27000, {{"closer", 160, 240, 50, 50, 40, 0, 0, 0, 1}}},
+        // p = 1/2: 8p is whole, so the warped progress is 1/2 too: size 25, alpha 0.5.
+        {"smallfall", &smallfall, 36224, 54336, 45280,
+         {{"READY TO SELLOW?", 320, 240, 25, 25, 30, 1, 1, 1, 0.5f}}},
+    };
+    for (const CaptionCase& c : cases) {
+        SCOPED_TRACE(c.scene);
+        c.object->start_time = c.start;
+        c.object->end_time = c.end;
+        glColor4f(1, 1, 1, 0.75f);
+        const auto got = probe_captions(feedback_polygons([&] { c.object->draw(c.t); }));
+        ASSERT_EQ(got.size(), c.captions.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            const ProbedCaption& g = got[k];
+            const ProbedCaption& w = c.captions[k];
+            SCOPED_TRACE(testing::Message() << "got " << g);
+            EXPECT_EQ(g.text, w.text);
+            EXPECT_NEAR(g.x, w.x, 0.01);
+            EXPECT_NEAR(g.y, w.y, 0.01);
+            EXPECT_NEAR(g.w, w.w, 0.01);
+            EXPECT_NEAR(g.h, w.h, 0.01);
+            EXPECT_NEAR(g.advance, w.advance, 0.01);
+            EXPECT_NEAR(g.r, w.r, 1e-7);
+            EXPECT_NEAR(g.g, w.g, 1e-7);
+            EXPECT_NEAR(g.b, w.b, 1e-7);
+            EXPECT_NEAR(g.a, w.a, 1e-7);
+        }
+    }
 }
 
 }  // namespace
