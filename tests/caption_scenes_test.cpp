@@ -25,6 +25,8 @@
 #include "support/caption_probe.h"
 #include "support/gl_feedback.h"
 #include "support/gl_lists.h"
+#include "support/glow_probe.h"
+#include "support/post_steps_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
@@ -53,14 +55,19 @@ size_t polygons_per_quad(const std::vector<FeedbackPolygon>& polygons) {
 
 struct TitleCase {
     int32_t t;
-    float b, c, brightness;
+    float b, c;
+    const char* brightness;  // 0.6 sin(pi p)
 };
 
 TEST_F(CaptionScenes, TitleInsetNarrowsAndBrightnessRisesToTheMiddle) {
     tscene_title title;
     title.start_time = 0;
     title.end_time = 18112;
-    for (const TitleCase& k : {TitleCase{0, 0.1f, 0.075f, 0}, TitleCase{9056, 0.05f, 0.0375f, 0.6f}}) {
+    // b = (1 - p)/10, c = 3b/4; at p = 1/4 the brightness is 0.6 sin(pi/4) = 0.424264.
+    const TitleCase cases[] = {{0, 0.1f, 0.075f, "black 0.000000"},
+                               {4528, 0.075f, 0.05625f, "black 0.424264"},
+                               {9056, 0.05f, 0.0375f, "black 0.600000"}};
+    for (const TitleCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "t = " << k.t);
         const auto polygons = feedback_polygons([&] { title.draw(k.t); });
         const size_t per_quad = polygons_per_quad(polygons);
@@ -75,17 +82,13 @@ TEST_F(CaptionScenes, TitleInsetNarrowsAndBrightnessRisesToTheMiddle) {
                                 Corner{640, 60, 1 - k.b, 1 - k.c}, Corner{0, 60, k.b, 1 - k.c}}) {
             const FeedbackVertex* v = feedback_find(picture, c.x, c.y);
             ASSERT_NE(v, nullptr) << c.x << "," << c.y;
-            EXPECT_NEAR(v->s, c.s, 1e-6);
-            EXPECT_NEAR(v->t, c.t, 1e-6);
+            EXPECT_NEAR(v->s, c.s, 1e-7);
+            EXPECT_NEAR(v->t, c.t, 1e-7);
+            EXPECT_EQ(v->a, 0.75f) << "no colour of its own";
         }
-        const std::vector<FeedbackPolygon> second(polygons.begin() + per_quad,
-                                                  polygons.begin() + 2 * per_quad);
-        const auto shade = feedback_vertices(second);
-        ASSERT_NE(feedback_find(shade, 640, 0), nullptr);
-        for (const FeedbackVertex& v : shade) {
-            EXPECT_EQ(v.r, 0);
-            EXPECT_NEAR(v.a, k.brightness, 1e-6);
-        }
+        EXPECT_EQ(probe_post_steps(polygons), std::string(k.brightness) +
+                                                  ", bar, bar, vignette, grain, shrink, small, capture, "
+                                                  "glow 0.750000, glow 0.750000");
     }
 
     // Drawn for real: black at the start, the picture at 60 % in the middle, glow on top.
@@ -100,6 +103,7 @@ TEST_F(CaptionScenes, TitleInsetNarrowsAndBrightnessRisesToTheMiddle) {
     std::array<GLfloat, 4> colour{};
     glGetFloatv(GL_CURRENT_COLOR, colour.data());
     EXPECT_FLOAT_EQ(colour[3], 0.75f) << "the glow's mix alpha carries into the next frame";
+    EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 
 TEST_F(CaptionScenes, IntroCaptionsAreTransparentAtTheStartAndOpaqueHalfway) {
@@ -113,29 +117,21 @@ TEST_F(CaptionScenes, IntroCaptionsAreTransparentAtTheStartAndOpaqueHalfway) {
     };
     for (const IntroCase& k : {IntroCase{0, 0, 0, 2}, IntroCase{50000, 1, 250, 255}}) {
         SCOPED_TRACE(testing::Message() << "sub-time " << k.t);
-        const auto vertices = feedback_vertices(feedback_polygons([&] { intro.draw(k.t); }));
-        int grey = 0, white = 0;
-        for (const FeedbackVertex& v : vertices) {
-            // Only the glyphs of the first line are grey.
-            if (std::fabs(v.r - 0.61f) < 1e-3f) {
-                ++grey;
-                EXPECT_NEAR(v.a, k.alpha, 1e-6);
-            }
-        }
-        for (const FeedbackVertex& v : vertices)
-            // The second line's glyph edges lie at screen y 240 -+ 21.
-            if (v.r == 1 && (std::fabs(v.y - 219) < 0.01f || std::fabs(v.y - 261) < 0.01f)) {
-                ++white;
-                EXPECT_NEAR(v.a, k.alpha, 1e-6);
-            }
-        EXPECT_GT(grey, 0);
-        EXPECT_GT(white, 0);
+        const auto polygons = feedback_polygons([&] { intro.draw(k.t); });
+        const auto captions = probe_captions(polygons);
+        ASSERT_EQ(captions.size(), 2u);
+        EXPECT_NEAR(captions[0].a, k.alpha, 1e-7);
+        EXPECT_NEAR(captions[1].a, k.alpha, 1e-7);
+        EXPECT_EQ(probe_post_steps(polygons),
+                  "caption, caption, bar, bar, vignette, grain, shrink, small, capture, glow 0.750000, "
+                  "glow 0.750000");
 
         intro.draw(k.t);
         const Rgb centre = read_pixel(320, 240);
         EXPECT_GE(centre.r, k.min_centre);
         EXPECT_LE(centre.r, k.max_centre);
     }
+    EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 
 TEST_F(CaptionScenes, OutroRaisesEscapeFromTheFramePastEightyPercent) {
@@ -163,6 +159,41 @@ TEST_F(CaptionScenes, OutroRaisesEscapeFromTheFramePastEightyPercent) {
     EXPECT_GE(below_captions.r, 250);
     EXPECT_GE(below_captions.b, 250);
     key_states.fill(0);
+}
+
+// The closing scene's steps after its captions: the white-out a = sin(pi p)^(1/4)
+// only while p < 1/2, the blur M(m) with m = 1 - (p + sqrt(p))/2, the letterbox
+// and G(135, 0.75). Worked out in double precision from p as a float:
+// p = 1/4 gives a = 0.917004 and m = 0.625; p = 9055/18112 gives a = 1 - 4e-9 and
+// m = 0.396494; p = 1/2 gives m = 1 - (0.5 + 0.707107)/2 = 0.396447; p = 14490/18112
+// gives m = 0.152769.
+TEST_F(CaptionScenes, OutroWhitensTheFirstHalfAndBlursMoreAndMore) {
+    tscene_outro outro;
+    outro.start_time = 289792;
+    outro.end_time = 307904;
+    const std::string captions = "caption, caption, caption, caption, ";
+    const std::string end = "bar, bar, vignette, grain, shrink, small, capture, glow 0.750000, glow 0.750000";
+    struct Case {
+        int32_t t;
+        const char* whiteout;
+        const char* blur;
+    };
+    const Case cases[] = {
+        {289792, "white 0.000000, ", "glow 1.000000"},
+        {294320, "white 0.917004, ", "glow 0.625000"},
+        {298847, "white 1.000000, ", "glow 0.396494"},
+        {298848, "", "glow 0.396447"},
+        {304282, "", "glow 0.152769"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t = " << c.t);
+        const std::string steps = probe_post_steps(feedback_polygons([&] { outro.draw(c.t); }));
+        EXPECT_EQ(steps, captions + c.whiteout + "shrink, small, capture, " + c.blur + ", " + end);
+        key_states.fill(0);
+    }
+    outro.draw(294320);
+    key_states.fill(0);
+    EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 
 // Every scene that writes text, drawn with empty meshes after a load over path
