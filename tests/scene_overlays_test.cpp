@@ -233,10 +233,11 @@ TEST_F(SceneOverlays, GrainReadsTheTickCountAnewForEveryCoordinate) {
         {"the tick count is unsigned", 4294967295u, 15, {153, 0, 1, 2, 3, 4, 5, 6}},
     };
     struct Corner {
-        float x, y, du, dv;
+        float x, y;
+        long double du, dv;
     };
     // Window rows: screen y 60 is window y 420.
-    const Corner corners[] = {{0, 420, 0, 0}, {640, 420, 0.2f, 0}, {640, 60, 0.2f, 0.2f}, {0, 60, 0, 0.2f}};
+    const Corner corners[] = {{0, 420, 0, 0}, {640, 420, 0.2L, 0}, {640, 60, 0.2L, 0.2L}, {0, 60, 0, 0.2L}};
     for (const GrainCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<FeedbackPolygon> polygons;
@@ -255,8 +256,9 @@ TEST_F(SceneOverlays, GrainReadsTheTickCountAnewForEveryCoordinate) {
             ASSERT_NE(v, nullptr);
             const TVector3& for_u = noise_offsets[static_cast<size_t>(c.entries[2 * k])];
             const TVector3& for_v = noise_offsets[static_cast<size_t>(c.entries[2 * k + 1])];
-            EXPECT_NEAR(v->s, for_u.x + corner.du, 2e-7) << "u from entry " << c.entries[2 * k];
-            EXPECT_NEAR(v->t, for_v.y + corner.dv, 2e-7) << "v from entry " << c.entries[2 * k + 1];
+            // The sum is formed in extended precision and reaches the GL as a float.
+            EXPECT_EQ(v->s, static_cast<float>(for_u.x + corner.du)) << "u from entry " << c.entries[2 * k];
+            EXPECT_EQ(v->t, static_cast<float>(for_v.y + corner.dv)) << "v from entry " << c.entries[2 * k + 1];
         }
     }
 }
