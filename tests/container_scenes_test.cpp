@@ -36,6 +36,8 @@
 #include "scenes/scene_waterover.h"
 #include "scenes/scene_waterunder.h"
 #include "support/gl_feedback.h"
+#include "support/glow_probe.h"
+#include "support/post_steps_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
@@ -231,14 +233,41 @@ TEST_F(ContainerDraw, BrightnessIsLowestMidSegment) {
     }
 }
 
-TEST_F(ContainerDraw, OverlaysEndAsTheFrameGlowLeavesThem) {
-    glColor4f(0.3f, 0.2f, 0.1f, 0.9f);
-    meat.draw(110000);
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_FLOAT_EQ(colour[3], 0.5f) << "the glow's mix alpha";
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << "the letterbox switched it off";
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+// Over whatever the sub-scene drew: the brightness quad, the letterbox and
+// G(135, 0.5), in this order, in the middle of a segment (0.4 and, for the
+// softer pulse, 1 - 0.45 = 0.55).
+TEST_F(ContainerDraw, OverlaysFollowTheSubSceneInOrderAndEndAsTheGlowLeavesThem) {
+    struct Case {
+        const char* container;
+        const char* brightness;
+    };
+    for (const Case& k : {Case{"meat", "black 0.400000"}, Case{"meatmore", "black 0.400000"},
+                          Case{"meatrepeat", "black 0.400000"}, Case{"meatkilla", "black 0.550000"}}) {
+        SCOPED_TRACE(k.container);
+        const Container& c = container(k.container);
+        const int32_t t = c.start + 5 * c.segment + c.segment / 2;
+        EXPECT_EQ(probe_post_steps(feedback_polygons([&] { c.scene->draw(t); })),
+                  std::string(k.brightness) +
+                      ", bar, bar, vignette, grain, shrink, small, capture, glow 0.500000, glow 0.500000");
+
+        // Drawn for real at a cut, at full brightness, over a white frame with a
+        // black corner, since the recording sub-scenes draw nothing.
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 200, 200);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glColor4f(0.3f, 0.2f, 0.1f, 0.9f);
+        c.scene->draw(c.start + 5 * c.segment);
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_FLOAT_EQ(colour[3], 0.5f) << "the glow's mix alpha";
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << "the letterbox switched it off";
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(last_glow_weight_mismatch(135), "");
+    }
 }
 
 TEST(ContainerLoad, LoadsTheFourInIndexOrderThenGivesThemTheirWindows) {

@@ -26,6 +26,8 @@
 #include "scenes/scene_subself.h"
 #include "scenes/scene_waterfilled.h"
 #include "support/gl_feedback.h"
+#include "support/glow_probe.h"
+#include "support/post_steps_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
@@ -90,6 +92,14 @@ uint32_t seed_after(uint32_t seed, int64_t n) {
 }
 
 bool near(float a, float b) { return std::fabs(a - b) < 1e-4f; }
+
+using Matrix = std::array<GLdouble, 16>;
+
+Matrix get_matrix(GLenum which) {
+    Matrix m{};
+    glGetDoublev(which, m.data());
+    return m;
+}
 
 class YardFlight : public ::testing::Test {
 protected:
@@ -202,12 +212,15 @@ bool black(const FeedbackVertex& v) { return v.r == 0 && v.g == 0 && v.b == 0; }
 
 struct SignCase {
     int32_t t;
-    float m;   // blur mix, and the sign's alpha
-    float a;   // brightness
+    float m;   // blur mix sin(pi p)^2, and the sign's alpha
+    float a;   // brightness cos(pi p / 2)
+    const char* steps;
 };
 
 // The sign comes after the blur's blend and before the brightness quad, in the
-// colour the blur left: invisible at the start, whole at the middle, fading out.
+// colour the blur left: invisible at the start, whole at the middle, fading
+// out. Near the end p = 18111/18112, so m = sin(pi/18112)^2 = 3e-8 and
+// a = sin(pi/36224) = 0.000087.
 TEST_F(YardFlight, SignIsDrawnAfterTheBlurWithItsMixAsAlpha) {
     const GlPoint eye{0, 0, 0};
     write_fixed_path("data/sign.camera", camera_at(eye, {0, 0, 1}));
@@ -219,26 +232,48 @@ TEST_F(YardFlight, SignIsDrawnAfterTheBlurWithItsMixAsAlpha) {
     sign.end_time = 199232;
     sign.load();
 
-    for (const SignCase& k : {SignCase{181120, 0, 1}, SignCase{190176, 1, 0.70710677f},
-                              SignCase{199231, 0, 0}}) {
+    const std::string end = "bar, bar, vignette, grain, shrink, small, capture, glow 0.750000, glow 0.750000";
+    const SignCase cases[] = {
+        {181120, 0, 1, "glow 0.000000, black 1.000000, "},
+        {190176, 1, 0.70710677f, "glow 1.000000, black 0.707107, "},
+        {199231, 3e-8f, 8.67e-5f, "glow 0.000000, black 0.000087, "},
+    };
+    for (const SignCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "t = " << k.t);
-        const auto v = feedback_vertices(feedback_polygons([&] { sign.draw(k.t); }));
+        const auto polygons = feedback_polygons([&] { sign.draw(k.t); });
+        EXPECT_EQ(probe_post_steps(polygons), "shrink, small, capture, " + std::string(k.steps) + end);
+        const auto v = feedback_vertices(polygons);
         const int blend = first_vertex(v, glow_blend_corner);
         const int shade = first_vertex(v, black);
         ASSERT_GE(blend, 0);
         ASSERT_GT(shade, blend);
-        EXPECT_NEAR(v[static_cast<size_t>(blend)].a, k.m, 1e-4);
-        EXPECT_NEAR(v[static_cast<size_t>(shade)].a, k.a, 1e-4);
+        EXPECT_NEAR(v[static_cast<size_t>(blend)].a, k.m, 1e-7);
+        EXPECT_NEAR(v[static_cast<size_t>(shade)].a, k.a, 1e-7);
+
+        // The sign's corners at (+-300, +-300, 1000) under the camera the blur applied again.
+        camera_apply(global_camera);
+        const Matrix model = get_matrix(GL_MODELVIEW_MATRIX), projection = get_matrix(GL_PROJECTION_MATRIX);
+        const std::array<GLint, 4> viewport{0, 0, 640, 480};
         int signs = 0;
         for (size_t i = 0; i < v.size(); ++i) {
             if (!near(v[i].s, sign_mark) || v[i].r != 1) continue;
             ++signs;
             EXPECT_GT(static_cast<int>(i), blend);
             EXPECT_LT(static_cast<int>(i), shade);
-            EXPECT_NEAR(v[i].a, k.m, 1e-4);
+            EXPECT_NEAR(v[i].a, k.m, 1e-7);
+            bool at_corner = false;
+            for (double cx : {-300.0, 300.0})
+                for (double cy : {-300.0, 300.0}) {
+                    GLdouble wx, wy, wz;
+                    gluProject(cx, cy, 1000, model.data(), projection.data(), viewport.data(), &wx, &wy, &wz);
+                    at_corner = at_corner || (std::fabs(v[i].x - wx) < 0.02 && std::fabs(v[i].y - wy) < 0.02);
+                }
+            EXPECT_TRUE(at_corner) << v[i].x << "," << v[i].y;
         }
         EXPECT_EQ(signs, 6);  // two triangles
     }
+    sign.draw(190176);
+    EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 
 // The depth buffer is cleared after the blur: a yard wall nearer than the
@@ -294,6 +329,8 @@ TEST_F(YardFlight, WaterfilledBallComesFromTheFirstDrawsAndFollowsTheBlur) {
         ASSERT_GT(shade, blend);
         EXPECT_NEAR(v[static_cast<size_t>(blend)].a, 0.5f, 1e-6);
         EXPECT_NEAR(v[static_cast<size_t>(shade)].a, 0.8f, 1e-6);
+        EXPECT_EQ(probe_post_steps(feedback_polygons([&] { water.draw(t); })),
+                  "shrink, small, capture, glow 0.500000, black 0.800000");
         std::vector<FeedbackVertex> ball;
         for (int i = blend + 1; i < shade; ++i)
             if (near(v[static_cast<size_t>(i)].s, plane_mark)) ball.push_back(v[static_cast<size_t>(i)]);
@@ -311,6 +348,10 @@ TEST_F(YardFlight, WaterfilledBallComesFromTheFirstDrawsAndFollowsTheBlur) {
         }
         glColor4f(1, 1, 1, 0.5f);
     }
+    // The frame's last glow pass is its mid-frame blur, here over a wall with edges.
+    yard_wall_at(eye, 2000, 500);
+    water.draw(50000);
+    EXPECT_EQ(last_glow_weight_mismatch(140), "");
 }
 
 struct ForegroundCase {
@@ -332,14 +373,6 @@ std::vector<ForegroundCase> foreground_cases() {
         {"cuptwo", make(tscene_cuptwo{}), "data/cuptwo.camera", &meshset_cup, "cup", {0, 1900, -400}, 1, {0, 220, 0}, 0.5f},
         {"subself", make(tscene_subself{}), "data/subself.camera", &meshset_killself, "coat", {0, 8, 0}, 4, {0, 0, 220}, 1},
     };
-}
-
-using Matrix = std::array<GLdouble, 16>;
-
-Matrix get_matrix(GLenum which) {
-    Matrix m{};
-    glGetDoublev(which, m.data());
-    return m;
 }
 
 // Each scene clears colour and depth itself, moves its set where it belongs
