@@ -100,21 +100,6 @@ std::array<float, 3> world_of(const FeedbackVertex& v) {
     return {v.x / 640 * 2 * w - w, v.y / 480 * 2000 - 1000, 1000 - 2000 * v.z};
 }
 
-// Where the GL puts a GL-axis point under the given transforms, issued in the
-// same order as the list issues them.
-template <typename Transforms>
-std::array<float, 3> transformed(Transforms transforms, std::array<float, 3> p) {
-    glPushMatrix();
-        glLoadIdentity();
-        transforms();
-        Matrix m{};
-        glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
-    glPopMatrix();
-    std::array<float, 3> out{};
-    for (int r = 0; r < 3; ++r) out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
-    return out;
-}
-
 void expect_near3(const std::array<float, 3>& got, const std::array<float, 3>& want, float tol) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tol) << "axis " << k;
 }
@@ -215,14 +200,16 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
         SCOPED_TRACE(testing::Message() << "tuft " << i);
         const auto& tuft = meadow.meadow_tufts[i];
         const double a = next_random(model), b = next_random(model), c = next_random(model);
-        const auto place = [&] {
-            glTranslatef(tuft[0], tuft[1], tuft[2]);
-            glScalef(2, static_cast<float>(a * b * 2 + 1), 2);
-            glRotatef(static_cast<float>(c * 360), 0, 1, 0);
-        };
         // Mesh corners (1, 0, 0) and (0, 0, 1) of the file are GL (1, 0, 0) and (0, 1, 0).
+        // The turn by c * 360 degrees about y acts first, then the scale (2, h, 2),
+        // then the move to the tuft: (1, 0, 0) goes to 2 (cos, 0, -sin), (0, 1, 0) to (0, h, 0).
+        const double h = static_cast<float>(a * b * 2 + 1);
+        const double turn = static_cast<float>(c * 360) * 3.14159265358979323846 / 180;
+        const float x = tuft[0], y = tuft[1], z = tuft[2];
         const std::array<std::array<float, 3>, 3> want = {
-            transformed(place, {0, 0, 0}), transformed(place, {1, 0, 0}), transformed(place, {0, 1, 0})};
+            std::array<float, 3>{x, y, z},
+            {static_cast<float>(x + 2 * std::cos(turn)), y, static_cast<float>(z - 2 * std::sin(turn))},
+            {x, static_cast<float>(y + h), z}};
         int touching = 0, well_inside = 0;
         for (const auto& v : want) touching += std::fabs(v[0]) < 60, well_inside += std::fabs(v[0]) < 59.9f;
         if (touching == 0) continue;
@@ -265,23 +252,29 @@ TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {
     world_view();
     const auto polygons = feedback_polygons([&] { glCallList(meadow.meadow_tree_list); });
     ASSERT_EQ(polygons.size(), 16u);
+    // Tree i sinks 14, turns by 22.5 i degrees about y, takes the scale
+    // (i/15 + 1, i/10 + 1, i/15 + 1), then moves to its place. Worked out by
+    // hand for the mesh corners (0, 0, 0), (1, 0, 0) and GL (0, 1, 0):
+    //   tree 0: (0, -14, 0), (1, -14, 0), (0, -13, 0)
+    //   tree 6, scale (1.4, 1.6, 1.4), turn 135: (0, -22.4, 0),
+    //     (1.4 cos 135, -22.4, -1.4 sin 135) = (-0.989949, -22.4, -0.989949), (0, -20.8, 0)
+    //   tree 15, scale (2, 2.5, 2), turn 337.5: (0, -35, 0),
+    //     (2 cos 337.5, -35, -2 sin 337.5) = (1.847759, -35, 0.765367), (0, -32.5, 0)
     struct Case {
         size_t i;
-        float sx, sy, angle;
+        std::array<std::array<float, 3>, 3> corners;  // relative to the tree's place
     };
-    // The ends of the ring, and a tree in the middle.
-    for (const Case& k : {Case{0, 1, 1, 0}, Case{6, 1.4f, 1.6f, 135}, Case{15, 2, 2.5f, 337.5f}}) {
+    const Case cases[] = {
+        {0, {{{0, -14, 0}, {1, -14, 0}, {0, -13, 0}}}},
+        {6, {{{0, -22.4f, 0}, {-0.989949f, -22.4f, -0.989949f}, {0, -20.8f, 0}}}},
+        {15, {{{0, -35, 0}, {1.847759f, -35, 0.765367f}, {0, -32.5f, 0}}}},
+    };
+    for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "tree " << k.i);
         const auto& tree = meadow.meadow_trees[k.i];
-        const auto place = [&] {
-            glTranslatef(tree[0], 0, tree[2]);
-            glScalef(k.sx, k.sy, k.sx);
-            glRotatef(k.angle, 0, 1, 0);
-        };
-        // The mesh sinks 14 before its scale and turn.
-        expect_near3(world_of(polygons[k.i][0]), transformed(place, {0, -14, 0}), 0.02f);
-        expect_near3(world_of(polygons[k.i][1]), transformed(place, {1, -14, 0}), 0.02f);
-        expect_near3(world_of(polygons[k.i][2]), transformed(place, {0, -13, 0}), 0.02f);
+        for (size_t c = 0; c < 3; ++c)
+            expect_near3(world_of(polygons[k.i][c]),
+                         {tree[0] + k.corners[c][0], k.corners[c][1], tree[2] + k.corners[c][2]}, 0.02f);
     }
 }
 
