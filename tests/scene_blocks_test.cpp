@@ -436,6 +436,23 @@ TEST_F(SceneBlocks, YardBackdropMovesTheYardAndFlattensTheSkyAboveIt) {
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
 }
 
+// The "sky" texture on the sphere mesh scaled by 50 about the origin, the
+// camera matrix as it was afterwards.
+TEST_F(SceneBlocks, SkyDomeScalesTheSphereByFiftyUnderTheSkyTexture) {
+    const uint32_t sky = make_solid_texture(0, 0, 255, 255);
+    texture_table_add(texture_table, "sky", sky);
+    mesh_sphere = flat_tagged_square(0.625f);
+    oblique_camera(60, 30, -80, 0, 0, 0);
+    const Matrix camera = modelview();
+    const auto polygons = feedback_polygons([] { scene_sky_dome(); });
+    const auto drawn = tagged_polygons(polygons, 0.625f);
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const FeedbackPolygon& p : drawn) expect_corners_at(p, {{{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}});
+    EXPECT_EQ(modelview(), camera);
+    EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), sky);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+}
+
 struct DecalCase {
     const char* name;
     float a;
