@@ -221,6 +221,12 @@ TEST_F(SeasonScene, FrameAndPaneStandLoweredAtTheirScales) {
     season.start_time = 90560;
     season.end_time = 108672;
     season.load();
+    // Bars and pane reaching 8 towards and away from the eye, so that the
+    // scales show along the line of sight too.
+    meshset_seasonwindow.meshes = {quads({upright(-30, 18, -20, 78, 8), upright(20, 18, 30, 78, 8),
+                                          upright(-20, 18, 20, 28, -8), upright(-20, 68, 20, 78, -8)},
+                                         frame_tag)};
+    mesh_seasoncut = quads({{-20, 28, -8, 20, 28, -8, 20, 68, 8, -20, 68, 8}});
     glViewport(0, 0, 640, 480);
     const auto polygons = feedback_polygons([&] { season.draw(99616); });
     camera_apply(global_camera);
