@@ -240,6 +240,7 @@ TEST_F(GreetScene, LayersStandWhereTheirTransformsPutThemAndTheStepsFollow) {
     for (int k = 0; k < 6; ++k)
         cameras.push_back(TCamera{55.0f + k, {3.0f * k, 2, 60}, {0, -10, 0}, {0, 1, 0}});
     write_cameras("data/dead.camera", cameras);
+    add_neutral_letterbox();
     greet.load();
     TCameraPath path{};
     camera_path_load(path, "data\\dead.camera");
@@ -314,6 +315,11 @@ TEST_F(GreetScene, LayersStandWhereTheirTransformsPutThemAndTheStepsFollow) {
         }
     }
     greet.draw(at(0.75));
+    // Away from every layer the frame keeps its clear colour, pure blue, which
+    // the glow (half the frame, half the glow, the glow again) saturates.
+    const Rgb clear = read_pixel(20, 200);
+    EXPECT_EQ(clear.r + clear.g, 0);
+    EXPECT_EQ(clear.b, 255);
     EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 
