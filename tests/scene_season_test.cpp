@@ -162,10 +162,11 @@ TEST_F(SeasonScene, FrameStepsFogAndCameraAtTheirValues) {
     ScopedTempDir dir;
     ScopedChdir in(dir.path());
     std::filesystem::create_directory("data");
-    // Six cameras whose eyes and fields of view differ, so every parameter samples its own.
+    // Six cameras whose eyes and fields of view differ, so every parameter samples its
+    // own; far apart, so that a parameter one rounding off moves the eye.
     std::vector<TCamera> cameras;
     for (int k = 0; k < 6; ++k)
-        cameras.push_back(TCamera{50.0f + 3 * k, {2.0f * k, 1, 40.0f - k}, {0, 0, 0}, {0, 1, 0}});
+        cameras.push_back(TCamera{50.0f + 3 * k, {1000.0f * k, 1, 40.0f - k}, {0, 0, 0}, {0, 1, 0}});
     write_cameras("data/season.camera", cameras);
     tscene_season season;
     season.start_time = 90560;
@@ -177,7 +178,10 @@ TEST_F(SeasonScene, FrameStepsFogAndCameraAtTheirValues) {
         int32_t t;
         const char* brightness;
     };
-    for (const Case& c : {Case{95088, "black 0.546583"}, Case{99616, "black 0.650000"}}) {
+    // At p = 3813/18112 the product 0.88 p rounds otherwise in single precision
+    // than in extended: the brightness is 0.65 sqrt(sin(0.210523 pi)) = 0.509413.
+    for (const Case& c : {Case{95088, "black 0.546583"}, Case{99616, "black 0.650000"},
+                          Case{94373, "black 0.509413"}}) {
         SCOPED_TRACE(testing::Message() << "t = " << c.t);
         glViewport(0, 0, 640, 480);
         const auto polygons = feedback_polygons([&] { season.draw(c.t); });
@@ -195,8 +199,6 @@ TEST_F(SeasonScene, FrameStepsFogAndCameraAtTheirValues) {
         EXPECT_EQ(start, 0);
         EXPECT_EQ(end, 500);
     }
-    season.draw(99616);
-    EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 
 // The whole frame, read back.
@@ -275,6 +277,13 @@ TEST_F(SeasonScene, FrameAndPaneStandLoweredAtTheirScales) {
     glColor4f(0.2f, 0.3f, 0.4f, 0.5f);
     season.draw(99616);
     EXPECT_TRUE(frame_pixels() == after_white) << "the frame depends on no colour left before it";
+    EXPECT_EQ(last_glow_weight_mismatch(135), "");
+
+    // Without a sky the clear colour shows: black, whatever the last frame held there.
+    mesh_sphere = TGeoxData{};
+    season.draw(99616);
+    const Rgb clear = read_pixel(20, 200);
+    EXPECT_EQ(clear.r + clear.g + clear.b, 0);
 }
 
 }  // namespace
