@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <set>
@@ -198,6 +199,29 @@ TEST_F(SceneOverlays, CinemaFrameBarsCoverSixtyRowsAndTheBandGetsVignetteAndGrai
     glGetIntegerv(GL_VIEWPORT, viewport.data());
     EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, 640, 480}));
     expect_2d_matrices();
+}
+
+// The vignette's texture spans the band from (0, 0) at its top-left corner to
+// (1, 1) at its bottom-right; the bars are plain black quads over 60 rows each.
+TEST_F(SceneOverlays, CinemaFrameLaysTheVignetteTextureOverTheBandOnce) {
+    const auto polygons = feedback_polygons([] { scene_cinema_frame(); });
+    std::vector<FeedbackVertex> band;
+    for (const FeedbackPolygon& p : polygons) {
+        float s0 = 1e9f, s1 = -1e9f;
+        for (const FeedbackVertex& v : p) s0 = std::min(s0, v.s), s1 = std::max(s1, v.s);
+        if (std::fabs(s1 - s0 - 1) < 1e-6f) band.insert(band.end(), p.begin(), p.end());
+    }
+    struct Corner {
+        float x, y, s, t;  // window rows: screen y 60 is window y 420
+    };
+    for (const Corner& c : {Corner{0, 420, 0, 0}, Corner{640, 420, 1, 0}, Corner{640, 60, 1, 1}, Corner{0, 60, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "corner " << c.x << "," << c.y);
+        const FeedbackVertex* v = feedback_find(band, c.x, c.y);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->s, c.s);
+        EXPECT_EQ(v->t, c.t);
+        EXPECT_EQ(v->r + v->g + v->b + v->a, 4) << "in white";
+    }
 }
 
 // Without its textures the vignette keeps the frame (alpha 1) and the grain paints the band
