@@ -165,6 +165,9 @@ TEST_F(ContainerDraw, MusicTimeGivesSubSceneAndSubTime) {
         {"meatrepeat", 145462, 1, 3125},  // the first sphere object
         {"meatrepeat", 145462 + 566, 2, 6250},
         {"meatrepeat", 163007, 3, 99994}, // the second sphere object, one continuous clock
+        // p = 0.66535997 as a float: 100000 p is 66535.997 in extended precision,
+        // while a single-precision product would round up to 66536.
+        {"meatrepeat", 156947, 1, 66535},
     };
     for (const CutCase& k : cases) {
         SCOPED_TRACE(testing::Message() << k.container << " at t = " << k.t);
@@ -230,6 +233,28 @@ TEST_F(ContainerDraw, BrightnessIsLowestMidSegment) {
         SCOPED_TRACE(testing::Message() << k.container << " " << k.into << " ms after the fifth cut");
         const Container& c = container(k.container);
         EXPECT_NEAR(drawn_brightness(c, c.start + 5 * c.segment + k.into), k.a, 2e-6);
+    }
+}
+
+// To the last bit, at times off the middle of a segment: 1 - 0.6 |sin(n pi p)|, or
+// 1 - 0.45 sqrt(|sin(32 pi p)|), formed in extended precision and rounded once;
+// worked out in double precision, where neither a wave nor a dip rounded to
+// single precision first nor the other pulse's form gives the same float.
+TEST_F(ContainerDraw, BrightnessIsRoundedOnceFromItsPulse) {
+    struct Case {
+        const char* container;
+        int32_t t;
+        float a;
+    };
+    const Case cases[] = {
+        {"meat", 110397, 0.40168365836143494f},        // p = 0.09524073
+        {"meatmore", 128509, 0.40168365836143494f},    // the same progress
+        {"meatrepeat", 147465, 0.4044678211212158f},   // p = 0.14183967
+        {"meatkilla", 214250, 0.6120089292526245f},    // p = 0.41458702
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.container << " at " << k.t);
+        EXPECT_EQ(drawn_brightness(container(k.container), k.t), k.a);
     }
 }
 
