@@ -346,6 +346,28 @@ TEST_F(Meadow, EachLookBindsItsTexturesAndSkyScale) {
     };
     for (const LookCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "variant " << static_cast<int>(c.variant));
+        // Read back with a dome small enough to stay in view: its corners at S times the mesh's.
+        mesh_sphere = square_mesh(0.2f, 2, -1);
+        horizon_view(1e6f);
+        const auto polygons = feedback_polygons([&] { scene_meadow_draw(meadow, c.variant); });
+        ASSERT_GE(polygons.size(), 2u);
+        const double S = c.wide ? 150 : 50;
+        for (size_t k = 0; k < 2; ++k)
+            for (const FeedbackVertex& v : polygons[k]) {
+                bool at_corner = false;
+                for (double x : {-0.2 * S, 0.2 * S})
+                    for (double y : {-0.2 * S, 0.2 * S}) {
+                        GLdouble model[16], projection[16], wx, wy, wz;
+                        GLint viewport[4];
+                        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+                        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+                        glGetIntegerv(GL_VIEWPORT, viewport);
+                        gluProject(x, y, -S, model, projection, viewport, &wx, &wy, &wz);
+                        at_corner = at_corner || (std::fabs(v.x - wx) < 0.02 && std::fabs(v.y - wy) < 0.02);
+                    }
+                EXPECT_TRUE(at_corner) << "sky corner at " << v.x << "," << v.y;
+            }
+        mesh_sphere = square_mesh(3, 2, -1);
         horizon_view(1e6f);
         scene_meadow_draw(meadow, c.variant);
         expect_rgb(read_pixel(320, 470), c.sky, "top");
@@ -367,6 +389,75 @@ TEST_F(Meadow, SkyIsNeverFoggedWhileTheGroundFadesToWhite) {
     scene_meadow_draw(meadow, MeadowVariant::colour);
     expect_rgb(read_pixel(320, 470), {0, 0, 255}, "sky");
     expect_rgb(read_pixel(320, 5), {255, 255, 255}, "ground");
+}
+
+// A sign draw negates only above one half. The generator is run backwards from
+// the seed that gives the first tree's x-sign draw: 2^31 gives exactly 0.5,
+// 2147487943 gives 0.500001 (the high 32 bits of seed times a million).
+TEST_F(Meadow, TreeSignDrawsNegateOnlyAboveOneHalf) {
+    constexpr uint32_t multiplier_inverse = 3645876429u;
+    ASSERT_EQ(134775813u * multiplier_inverse, 1u);
+    struct Case {
+        const char* name;
+        uint32_t sign_seed;  // the seed the x-sign draw takes
+        bool negated;
+    };
+    for (const Case& c : {Case{"exactly one half keeps the sign", 0x80000000u, false},
+                          Case{"0.500001 turns it", 2147487943u, true}}) {
+        SCOPED_TRACE(c.name);
+        uint32_t seed = c.sign_seed;
+        for (int k = 0; k < 3; ++k) seed = (seed - 1u) * multiplier_inverse;  // before x, z and the sign
+        random_seed = seed;
+        TMeadow meadow;
+        scene_meadow_build_trees(meadow);
+        uint32_t check = seed;
+        const float x = static_cast<float>(next_random(check) * 200 + 50);
+        EXPECT_EQ(meadow.meadow_trees[0][0], c.negated ? -x : x);
+    }
+}
+
+// Each look cuts out its own grass and tree textures: one tuft and one tree
+// under an eye that looks straight down, the tree above the grass.
+TEST_F(Meadow, EachLookCutsOutItsOwnGrassAndTrees) {
+    register_look_textures();
+    mesh_plane = square_mesh(10, 1, 0);
+    mesh_grass = square_mesh(100, 1, 4);
+    mesh_tree = square_mesh(5, 1, 4);
+    TMeadow meadow;
+    for (auto& tuft : meadow.meadow_tufts) tuft = {5000, -24, 0};
+    meadow.meadow_tufts[0] = {0, -24, 0};
+    for (auto& tree : meadow.meadow_trees) tree = {5000, 0, 0};
+    meadow.meadow_trees[0] = {0, 0, 0};
+    scene_meadow_build_grass_list(meadow);
+    scene_meadow_build_tree_list(meadow);
+    struct Case {
+        MeadowVariant variant;
+        Rgb tree, grass;
+    };
+    const Case cases[] = {
+        {MeadowVariant::colour, {255, 255, 0}, {255, 0, 0}},
+        {MeadowVariant::colour_wide_sky, {255, 255, 0}, {255, 0, 0}},
+        {MeadowVariant::colour_set_white, {255, 255, 0}, {255, 0, 0}},
+        {MeadowVariant::black_and_white, {10, 10, 10}, {200, 200, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << static_cast<int>(c.variant));
+        glViewport(0, 0, 640, 480);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60, 1.33333333333, 0.1, 99999);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(0, 0, 0, 0, -1, 0, 0, 0, -1);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene_meadow_fog(1e6f);
+        glColor4f(1, 1, 1, 1);
+        scene_meadow_draw(meadow, c.variant);
+        expect_rgb(read_pixel(320, 240), c.tree, "tree");
+        expect_rgb(read_pixel(20, 240), c.grass, "grass");
+    }
 }
 
 struct CutoutCase {
@@ -392,6 +483,7 @@ TEST_F(Meadow, GrassPassesOnlyWhereTextureTimesColourAlphaExceedsOneHalf) {
         {255, 0.75f, true},
         {160, 0.75f, false},   // 0.627 * 0.75 < 0.5
         {192, 0.75f, true},    // 0.753 * 0.75 > 0.5
+        {129, 1, true},        // 0.506 > 0.5: the bound is one half, not a little above
     };
     for (const CutoutCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "texture alpha " << int(c.texture_alpha) << ", colour alpha "
