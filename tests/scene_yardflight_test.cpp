@@ -147,26 +147,30 @@ struct SceneCase {
     long double factor;      // share of the path the window plays
     int64_t draws;           // random draws of the load
     int32_t start, end, t;   // window and a time at half of it
+    int32_t t_round;         // a time whose share would round otherwise in single precision
 };
 
 std::vector<SceneCase> scene_cases() {
     auto sub = [](auto scene) { return [=] { return std::unique_ptr<tve_genericscene>(new decltype(scene)()); }; };
     return {
-        {"sign", sub(tscene_sign{}), "data/sign.camera", 0.9L, 0, 181120, 199232, 190176},
-        {"waterfilled", sub(tscene_waterfilled{}), "data/waterfilled.camera", 0.9L, 5 + 9 * 5 * 1501, 0, 100000, 50000},
-        {"cup", sub(tscene_cup{}), "data/cup.camera", 0.9L, 0, 0, 100000, 50000},
-        {"cuptwo", sub(tscene_cuptwo{}), "data/cuptwo.camera", 0.8L, 0, 0, 100000, 50000},
-        {"subself", sub(tscene_subself{}), "data/subself.camera", 0.9L, 0, 0, 100000, 50000},
+        {"sign", sub(tscene_sign{}), "data/sign.camera", 0.9L, 0, 181120, 199232, 190176, 182120},
+        {"waterfilled", sub(tscene_waterfilled{}), "data/waterfilled.camera", 0.9L, 5 + 9 * 5 * 1501, 0, 100000,
+         50000, 1200},
+        {"cup", sub(tscene_cup{}), "data/cup.camera", 0.9L, 0, 0, 100000, 50000, 1200},
+        {"cuptwo", sub(tscene_cuptwo{}), "data/cuptwo.camera", 0.8L, 0, 0, 100000, 50000, 1000},
+        {"subself", sub(tscene_subself{}), "data/subself.camera", 0.9L, 0, 0, 100000, 50000, 1200},
     };
 }
 
 // Each load reads its own path and makes exactly its draws; each draw plays
-// its share of the path (cuptwo 80 %, the others 90 %).
+// its share of the path (cuptwo 80 %, the others 90 %), the share formed in
+// extended precision: at t_round (found in double precision) a single-precision
+// product rounds to the next float, which the eyes, 1000 apart, show.
 TEST_F(YardFlight, LoadsReadTheirPathAndDrawsPlayTheirShareOfIt) {
     for (const SceneCase& k : scene_cases()) {
         SCOPED_TRACE(k.name);
         write_path(k.file, 30, [](int i) {
-            return camera_at({100.0f * i, 50, -500}, {100.0f * i, 50, 0});
+            return camera_at({1000.0f * i, 50, -500}, {1000.0f * i, 50, 0});
         });
         const uint32_t seed = 0x34873137;
         random_seed = seed;
@@ -183,6 +187,10 @@ TEST_F(YardFlight, LoadsReadTheirPathAndDrawsPlayTheirShareOfIt) {
         scene->draw(k.t);
         EXPECT_EQ(global_camera.position.x, expected.position.x);
         EXPECT_EQ(global_camera.target.x, expected.target.x);
+
+        camera_path_sample(expected, path, static_cast<float>(k.factor * scene_progress(*scene, k.t_round)));
+        scene->draw(k.t_round);
+        EXPECT_EQ(std::memcmp(&global_camera, &expected, sizeof expected), 0) << "at " << k.t_round;
     }
 }
 
@@ -436,6 +444,29 @@ TEST_F(YardFlight, ForegroundSetIsMovedIntoPlaceOverAFreshlyClearedFrame) {
         std::array<GLfloat, 4> colour{};
         glGetFloatv(GL_CURRENT_COLOR, colour.data());
         EXPECT_FLOAT_EQ(colour[3], k.alpha_after);
+        *k.set = TGeoxScene{};
+    }
+}
+
+// The yard is drawn with the depth test on and the set after it: a yard wall
+// between the eye and the set hides the set.
+TEST_F(YardFlight, NearerYardWallHidesTheForegroundSet) {
+    for (const ForegroundCase& k : foreground_cases()) {
+        SCOPED_TRACE(k.name);
+        const GlPoint o = k.offset;
+        const GlPoint eye{o.x, o.y, o.z - 150};
+        write_fixed_path(k.file, camera_at(eye, o));
+        yard_wall_at(eye, 50, 3000);
+        *k.set = one_mesh_set(square({0, 0, 0}, 10, set_mark), k.key);
+        std::unique_ptr<tve_genericscene> scene = k.make();
+        scene->start_time = 0;
+        scene->end_time = 100000;
+        scene->load();
+        glDisable(GL_DEPTH_TEST);  // as the container's letterbox leaves it
+        scene->draw(99999);
+        const Rgb centre = read_pixel(320, 240);
+        EXPECT_EQ(centre.r, 200);
+        EXPECT_EQ(centre.g + centre.b, 0);
         *k.set = TGeoxScene{};
     }
 }
