@@ -184,7 +184,8 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
     TMeadow meadow;
     scene_meadow_build_tufts(meadow);
     uint32_t model = random_seed;
-    scene_meadow_build_grass_list(meadow);
+    // Compiled only: building the list draws nothing.
+    EXPECT_TRUE(feedback_polygons([&] { scene_meadow_build_grass_list(meadow); }).empty());
     EXPECT_EQ(random_seed, [&] {
         uint32_t s = model;
         for (int i = 0; i < meadow_grass_draws; ++i) next_random(s);
@@ -233,7 +234,12 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
         ASSERT_LT(next, polygons.size());
         const FeedbackPolygon& got = polygons[next++];
         ASSERT_EQ(got.size(), 3u);
-        for (int k = 0; k < 3; ++k) expect_near3(world_of(got[static_cast<size_t>(k)]), want[static_cast<size_t>(k)], 0.02f);
+        for (int k = 0; k < 3; ++k) {
+            expect_near3(world_of(got[static_cast<size_t>(k)]), want[static_cast<size_t>(k)], 0.02f);
+            // Drawn textured: each corner keeps the mesh's texture coordinate.
+            EXPECT_EQ(got[static_cast<size_t>(k)].s, mesh_grass.vertices[static_cast<size_t>(k)].u);
+            EXPECT_EQ(got[static_cast<size_t>(k)].t, mesh_grass.vertices[static_cast<size_t>(k)].v);
+        }
         ++checked;
         if (HasFailure()) break;
     }
@@ -246,7 +252,7 @@ TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {
     TMeadow meadow;
     scene_meadow_build_trees(meadow);
     const uint32_t seed = random_seed;
-    scene_meadow_build_tree_list(meadow);
+    EXPECT_TRUE(feedback_polygons([&] { scene_meadow_build_tree_list(meadow); }).empty()) << "compiled only";
     EXPECT_EQ(random_seed, seed) << "the tree list draws nothing";
 
     world_view();
@@ -272,9 +278,12 @@ TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "tree " << k.i);
         const auto& tree = meadow.meadow_trees[k.i];
-        for (size_t c = 0; c < 3; ++c)
+        for (size_t c = 0; c < 3; ++c) {
             expect_near3(world_of(polygons[k.i][c]),
                          {tree[0] + k.corners[c][0], k.corners[c][1], tree[2] + k.corners[c][2]}, 0.02f);
+            EXPECT_EQ(polygons[k.i][c].s, mesh_tree.vertices[c].u) << "drawn textured";
+            EXPECT_EQ(polygons[k.i][c].t, mesh_tree.vertices[c].v) << "drawn textured";
+        }
     }
 }
 
