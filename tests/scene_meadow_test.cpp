@@ -53,9 +53,9 @@ double next_random(uint32_t& seed) {
 
 // One triangle with a corner at the mesh origin; the file axes (x, y, z) reach
 // the GL as (x, z, y).
-TGeoxData triangle_mesh() {
+TGeoxData triangle_mesh(float size = 1) {
     TGeoxData mesh;
-    mesh.vertices = {{0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 1, 0, 1, 0, 0, 1}};
+    mesh.vertices = {{0, 0, 0, 0, 0, 0, 0, 1}, {size, 0, 0, 1, 0, 0, 0, 1}, {0, 0, size, 0, 1, 0, 0, 1}};
     mesh.faces = {{0, 1, 2, 0, 0, 1}};
     mesh.vertexCount = 3;
     mesh.faceCount = 1;
@@ -248,7 +248,7 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
 }
 
 TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {
-    mesh_tree = triangle_mesh();
+    mesh_tree = triangle_mesh(100);  // large, so that a scale off by a hundredth shows
     TMeadow meadow;
     scene_meadow_build_trees(meadow);
     const uint32_t seed = random_seed;
@@ -260,20 +260,21 @@ TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {
     ASSERT_EQ(polygons.size(), 16u);
     // Tree i sinks 14, turns by 22.5 i degrees about y, takes the scale
     // (i/15 + 1, i/10 + 1, i/15 + 1), then moves to its place. Worked out by
-    // hand for the mesh corners (0, 0, 0), (1, 0, 0) and GL (0, 1, 0):
-    //   tree 0: (0, -14, 0), (1, -14, 0), (0, -13, 0)
-    //   tree 6, scale (1.4, 1.6, 1.4), turn 135: (0, -22.4, 0),
-    //     (1.4 cos 135, -22.4, -1.4 sin 135) = (-0.989949, -22.4, -0.989949), (0, -20.8, 0)
-    //   tree 15, scale (2, 2.5, 2), turn 337.5: (0, -35, 0),
-    //     (2 cos 337.5, -35, -2 sin 337.5) = (1.847759, -35, 0.765367), (0, -32.5, 0)
+    // hand for the mesh corners (0, 0, 0), (100, 0, 0) and GL (0, 100, 0):
+    // (100, -14, 0) turned by a about y is (100 cos a, -14, -100 sin a).
+    //   tree 0: (0, -14, 0), (100, -14, 0), (0, 86, 0)
+    //   tree 6, scale (1.4, 1.6, 1.4), turn 135: (0, -22.4, 0), (-98.994949, -22.4, -98.994949), (0, 137.6, 0)
+    //   tree 10, scale (5/3, 2, 5/3), turn 225: (0, -28, 0), (-117.851130, -28, 117.851130), (0, 172, 0)
+    //   tree 15, scale (2, 2.5, 2), turn 337.5: (0, -35, 0), (184.775907, -35, 76.536686), (0, 215, 0)
     struct Case {
         size_t i;
         std::array<std::array<float, 3>, 3> corners;  // relative to the tree's place
     };
     const Case cases[] = {
-        {0, {{{0, -14, 0}, {1, -14, 0}, {0, -13, 0}}}},
-        {6, {{{0, -22.4f, 0}, {-0.989949f, -22.4f, -0.989949f}, {0, -20.8f, 0}}}},
-        {15, {{{0, -35, 0}, {1.847759f, -35, 0.765367f}, {0, -32.5f, 0}}}},
+        {0, {{{0, -14, 0}, {100, -14, 0}, {0, 86, 0}}}},
+        {6, {{{0, -22.4f, 0}, {-98.994949f, -22.4f, -98.994949f}, {0, 137.6f, 0}}}},
+        {10, {{{0, -28, 0}, {-117.85113f, -28, 117.85113f}, {0, 172, 0}}}},
+        {15, {{{0, -35, 0}, {184.775907f, -35, 76.536686f}, {0, 215, 0}}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "tree " << k.i);

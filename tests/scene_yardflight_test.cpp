@@ -284,6 +284,32 @@ TEST_F(YardFlight, SignIsDrawnAfterTheBlurWithItsMixAsAlpha) {
     EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 
+// At p = 1/4 the sign, blended at m = sin(pi/4)^2 = 0.5 over the blurred black
+// yard, is half green; the brightness cos(pi/8) = 0.92388 takes it to 117.8,
+// and in the middle of its wide square the glow is nearly the frame itself
+// (each truncating blur pass settles a level or two below it), so the end glow
+// (0.75 frame + 0.25 glow + glow) takes it to a little under 235.6; a sign
+// drawn opaque would saturate at 255. The modelview stack is as deep afterwards
+// as before.
+TEST_F(YardFlight, SignIsBlendedOverTheBlurredYard) {
+    const GlPoint eye{0, 0, 0};
+    write_fixed_path("data/sign.camera", camera_at(eye, {0, 0, 1}));
+    mesh_sign = square({0, 400, 1000 - 4995}, 300, sign_mark);
+    tscene_sign sign;
+    sign.start_time = 181120;
+    sign.end_time = 199232;
+    sign.load();
+    GLint depth_before = 0, depth_after = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth_before);
+    sign.draw(185648);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth_after);
+    EXPECT_EQ(depth_after, depth_before);
+    const Rgb centre = read_pixel(320, 240);
+    EXPECT_GT(centre.g, 215);
+    EXPECT_LT(centre.g, 236);
+    EXPECT_EQ(centre.r + centre.b, 0);
+}
+
 // The depth buffer is cleared after the blur: a yard wall nearer than the
 // foreground does not hide it.
 TEST_F(YardFlight, ForegroundShowsInFrontOfNearerYardMeshes) {
