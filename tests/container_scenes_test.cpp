@@ -36,6 +36,8 @@
 #include "scenes/scene_waterover.h"
 #include "scenes/scene_waterunder.h"
 #include "support/gl_feedback.h"
+#include "support/glow_probe.h"
+#include "support/post_steps_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
@@ -159,6 +161,9 @@ TEST_F(ContainerDraw, MusicTimeGivesSubSceneAndSubTime) {
         {"meatrepeat", 145462, 1, 3125},  // the first sphere object
         {"meatrepeat", 145462 + 566, 2, 6250},
         {"meatrepeat", 163007, 3, 99994}, // the second sphere object, one continuous clock
+        // p = 0.66535997 as a float: 100000 p is 66535.997 in extended precision,
+        // while a single-precision product would round up to 66536.
+        {"meatrepeat", 156947, 1, 66535},
     };
     for (const CutCase& k : cases) {
         SCOPED_TRACE(testing::Message() << k.container << " at t = " << k.t);
@@ -227,14 +232,63 @@ TEST_F(ContainerDraw, BrightnessIsLowestMidSegment) {
     }
 }
 
-TEST_F(ContainerDraw, OverlaysEndAsTheFrameGlowLeavesThem) {
-    glColor4f(0.3f, 0.2f, 0.1f, 0.9f);
-    meat.draw(110000);
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_FLOAT_EQ(colour[3], 0.5f) << "the glow's mix alpha";
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << "the letterbox switched it off";
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+// To the last bit, at times off the middle of a segment: 1 - 0.6 |sin(n pi p)|, or
+// 1 - 0.45 sqrt(|sin(32 pi p)|), formed in extended precision and rounded once;
+// worked out in double precision, where neither a wave nor a dip rounded to
+// single precision first nor the other pulse's form gives the same float.
+TEST_F(ContainerDraw, BrightnessIsRoundedOnceFromItsPulse) {
+    struct Case {
+        const char* container;
+        int32_t t;
+        float a;
+    };
+    const Case cases[] = {
+        {"meat", 110397, 0.40168365836143494f},        // p = 0.09524073
+        {"meatmore", 128509, 0.40168365836143494f},    // the same progress
+        {"meatrepeat", 147465, 0.4044678211212158f},   // p = 0.14183967
+        {"meatkilla", 214250, 0.6120089292526245f},    // p = 0.41458702
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.container << " at " << k.t);
+        EXPECT_EQ(drawn_brightness(container(k.container), k.t), k.a);
+    }
+}
+
+// Over whatever the sub-scene drew: the brightness quad, the letterbox and
+// G(135, 0.5), in this order, in the middle of a segment (0.4 and, for the
+// softer pulse, 1 - 0.45 = 0.55).
+TEST_F(ContainerDraw, OverlaysFollowTheSubSceneInOrderAndEndAsTheGlowLeavesThem) {
+    struct Case {
+        const char* container;
+        const char* brightness;
+    };
+    for (const Case& k : {Case{"meat", "black 0.400000"}, Case{"meatmore", "black 0.400000"},
+                          Case{"meatrepeat", "black 0.400000"}, Case{"meatkilla", "black 0.550000"}}) {
+        SCOPED_TRACE(k.container);
+        const Container& c = container(k.container);
+        const int32_t t = c.start + 5 * c.segment + c.segment / 2;
+        EXPECT_EQ(probe_post_steps(feedback_polygons([&] { c.scene->draw(t); })),
+                  std::string(k.brightness) +
+                      ", bar, bar, vignette, grain, shrink, small, capture, glow 0.500000, glow 0.500000");
+
+        // Drawn for real at a cut, at full brightness, over a white frame with a
+        // black corner, since the recording sub-scenes draw nothing.
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 200, 200);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glColor4f(0.3f, 0.2f, 0.1f, 0.9f);
+        c.scene->draw(c.start + 5 * c.segment);
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_FLOAT_EQ(colour[3], 0.5f) << "the glow's mix alpha";
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << "the letterbox switched it off";
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(last_glow_weight_mismatch(135), "");
+    }
 }
 
 TEST(ContainerLoad, LoadsTheFourInIndexOrderThenGivesThemTheirWindows) {

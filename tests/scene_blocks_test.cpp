@@ -4,9 +4,11 @@
 #include "scenes/scene_blocks.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "engine/tve_globals.h"
@@ -376,15 +378,106 @@ TEST_F(SceneBlocks, MeshSetBindsPrefixedKeysAndTheTransformFormPushesPerMesh) {
     EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), stone);
 }
 
-TEST_F(SceneBlocks, YardBackdropLeavesTheCameraMatrixAndFlatskyBound) {
+// A square over -1..1 in the GL's x and z at height 0, as the ground and sky
+// planes lie; its corners carry (tag, 0.1) to (tag, 0.4) in drawing order.
+TGeoxData flat_tagged_square(float tag) {
+    TGeoxData mesh;
+    const float xs[4] = {-1, 1, 1, -1}, zs[4] = {-1, -1, 1, 1};
+    for (int k = 0; k < 4; ++k) mesh.vertices.push_back({xs[k], zs[k], 0, tag, 0.1f * (k + 1), 0, 1, 0});
+    mesh.faces = {{0, 1, 2, 0, 1, 0}, {0, 2, 3, 0, 1, 0}};
+    mesh.vertexCount = 4;
+    mesh.faceCount = 2;
+    return mesh;
+}
+
+// The polygons whose first corner carries the tag, in drawing order.
+std::vector<FeedbackPolygon> tagged_polygons(const std::vector<FeedbackPolygon>& all, float tag) {
+    std::vector<FeedbackPolygon> out;
+    for (const FeedbackPolygon& p : all)
+        if (!p.empty() && std::fabs(p[0].s - tag) < 1e-6f) out.push_back(p);
+    return out;
+}
+
+// Every corner of the polygon lies where the world point of its texture's
+// corner number projects under the matrices now loaded.
+void expect_corners_at(const FeedbackPolygon& polygon, const std::array<std::array<double, 3>, 4>& world) {
+    std::array<GLdouble, 16> model{}, projection{};
+    std::array<GLint, 4> viewport{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, model.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    for (const FeedbackVertex& v : polygon) {
+        const int k = static_cast<int>(std::lround(v.t * 10)) - 1;
+        ASSERT_GE(k, 0);
+        ASSERT_LT(k, 4);
+        GLdouble x = 0, y = 0, z = 0;
+        gluProject(world[k][0], world[k][1], world[k][2], model.data(), projection.data(), viewport.data(), &x,
+                   &y, &z);
+        EXPECT_NEAR(v.x, x, 0.02) << "corner " << k;
+        EXPECT_NEAR(v.y, y, 0.02) << "corner " << k;
+        EXPECT_NEAR(v.z, z, 1e-5) << "corner " << k;
+    }
+}
+
+// A camera above and aside of the yard, near enough that a unit's move shows.
+void oblique_camera(double ex, double ey, double ez, double tx, double ty, double tz) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 4.0 / 3, 10, 20000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(ex, ey, ez, tx, ty, tz, 0, 1, 0);
+}
+
+// The yard meshes 1850 further along z under their own textures, then the
+// sky plane flattened at height 5000 and stretched 850 times in x and z.
+TEST_F(SceneBlocks, YardBackdropMovesTheYardAndFlattensTheSkyAboveIt) {
     const uint32_t sky = make_solid_texture(0, 0, 255, 255);
     texture_table_add(texture_table, "flatsky", sky);
+    texture_table_add(texture_table, "yard.wall", make_solid_texture(1, 1, 1, 255));
     meshset_yard = TGeoxScene{};
-    glLoadIdentity();
-    glRotatef(30, 0, 1, 0);
-    glTranslatef(1, 2, 3);
+    meshset_yard.count = 1;
+    meshset_yard.meshes = {flat_tagged_square(0.5f)};
+    meshset_yard.filteredNames = {"wall"};
+    mesh_plane = flat_tagged_square(0.25f);
+
+    struct View {
+        const char* name;
+        double eye[3], target[3];
+        float tag;
+        std::array<std::array<double, 3>, 4> world;  // corners 0 to 3
+    };
+    const View views[] = {
+        {"yard", {30, 40, 1800}, {0, 0, 1850}, 0.5f, {{{-1, 0, 1849}, {1, 0, 1849}, {1, 0, 1851}, {-1, 0, 1851}}}},
+        {"sky", {1500, 6500, -3000}, {0, 5000, 0}, 0.25f,
+         {{{-850, 5000, -850}, {850, 5000, -850}, {850, 5000, 850}, {-850, 5000, 850}}}},
+    };
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        oblique_camera(view.eye[0], view.eye[1], view.eye[2], view.target[0], view.target[1], view.target[2]);
+        const Matrix camera = modelview();
+        const auto polygons = feedback_polygons([] { scene_yard_backdrop(); });
+        const auto drawn = tagged_polygons(polygons, view.tag);
+        ASSERT_EQ(drawn.size(), 2u) << "two triangles, none cut by the view";
+        for (const FeedbackPolygon& p : drawn) expect_corners_at(p, view.world);
+        EXPECT_EQ(modelview(), camera);
+    }
+    EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), sky);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+// The "sky" texture on the sphere mesh scaled by 50 about the origin, the
+// camera matrix as it was afterwards.
+TEST_F(SceneBlocks, SkyDomeScalesTheSphereByFiftyUnderTheSkyTexture) {
+    const uint32_t sky = make_solid_texture(0, 0, 255, 255);
+    texture_table_add(texture_table, "sky", sky);
+    mesh_sphere = flat_tagged_square(0.625f);
+    oblique_camera(60, 30, -80, 0, 0, 0);
     const Matrix camera = modelview();
-    scene_yard_backdrop();
+    const auto polygons = feedback_polygons([] { scene_sky_dome(); });
+    const auto drawn = tagged_polygons(polygons, 0.625f);
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const FeedbackPolygon& p : drawn) expect_corners_at(p, {{{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}});
     EXPECT_EQ(modelview(), camera);
     EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), sky);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -419,6 +512,26 @@ TEST_F(SceneBlocks, ShadowDecalDarkensByItsAlphaAndWritesDepthOnlyWhenLeftOn) {
             glScalef(50, 50, 1);
         });
         EXPECT_NEAR(read_pixel(320, 240).r, c.red, 2);
+
+        // Read back: the plane's corners, told apart by their texture corner, under
+        // the scene's transform, in the decal's colour.
+        const auto polygons = feedback_polygons([&] {
+            scene_shadow_decal(c.a, c.shown, c.depth, [] {
+                glTranslatef(320, 240, 0);
+                glRotatef(30, 0, 0, 1);
+                glScalef(50, 80, 1);
+            });
+        });
+        ASSERT_EQ(polygons.size(), 2u);
+        for (const FeedbackPolygon& p : polygons)
+            for (const FeedbackVertex& v : p) {
+                const double cx = v.s * 2 - 1, cy = v.t * 2 - 1;  // the mesh corner, -1 or 1
+                const double turn = 30 * 3.14159265358979323846 / 180;
+                EXPECT_NEAR(v.x, 320 + 50 * cx * std::cos(turn) - 80 * cy * std::sin(turn), 0.01);
+                EXPECT_NEAR(v.y, 240 + 50 * cx * std::sin(turn) + 80 * cy * std::cos(turn), 0.01);
+                EXPECT_EQ(v.a, c.shown ? c.a : 0);
+                EXPECT_EQ(v.r + v.g + v.b, 3);
+            }
         GLfloat depth = 0;
         glReadPixels(320, 240, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
         EXPECT_EQ(depth < 1, c.depth_written);

@@ -128,6 +128,13 @@ TEST_F(GrassScene, FrameSamplesAtEightyEightHundredthsAndDrawsWhiteOverAnyLeftCo
         glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
         EXPECT_TRUE(mask);
         EXPECT_FALSE(glIsEnabled(GL_FOG));
+        GLfloat mode = 0, start = -1, end = 0;
+        glGetFloatv(GL_FOG_MODE, &mode);
+        glGetFloatv(GL_FOG_START, &start);
+        glGetFloatv(GL_FOG_END, &end);
+        EXPECT_EQ(mode, GL_LINEAR);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, 500) << "linear fog from 0 to 500";
         EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
         std::array<GLfloat, 4> colour{};
         glGetFloatv(GL_CURRENT_COLOR, colour.data());

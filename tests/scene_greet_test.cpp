@@ -4,12 +4,14 @@
 #include "scenes/scene_greet.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
 #include "support/gl_lists.h"
+#include "support/glow_probe.h"
+#include "support/post_steps_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
@@ -211,6 +215,112 @@ TEST_F(GreetScene, SkyGreysDownAndTheWhiteOutOnlyCoversTheFirstHalf) {
             EXPECT_TRUE(found) << "white-out alpha " << a;
         }
     }
+}
+
+// A triangle in GL axes whose corners carry (tag, 0.1), (tag, 0.2), (tag, 0.3).
+TGeoxData tagged_triangle(float tag, std::array<std::array<float, 3>, 3> corners) {
+    TGeoxData mesh;
+    for (int k = 0; k < 3; ++k)
+        mesh.vertices.push_back({corners[k][0], corners[k][2], corners[k][1], tag, 0.1f * (k + 1), 0, 0, 1});
+    mesh.faces = {{0, 1, 2, 0, 0, 1}};
+    mesh.vertexCount = 3;
+    mesh.faceCount = 1;
+    return mesh;
+}
+
+// Sky, ground and figure drawn under their own transforms (the ground scaled
+// by (64, 1, 64) after its move down by 24, the figure scaled by 0.2 after its
+// move down by 72, both moves acting first), in their colours, with the
+// camera at 0.85 p of its path; then the steps after them in their order.
+TEST_F(GreetScene, LayersStandWhereTheirTransformsPutThemAndTheStepsFollow) {
+    ScopedTempDir dir;
+    ScopedChdir in(dir.path());
+    std::filesystem::create_directory("data");
+    std::vector<TCamera> cameras;
+    for (int k = 0; k < 6; ++k)
+        cameras.push_back(TCamera{55.0f + k, {3.0f * k, 2, 60}, {0, -10, 0}, {0, 1, 0}});
+    write_cameras("data/dead.camera", cameras);
+    add_neutral_letterbox();
+    greet.load();
+    TCameraPath path{};
+    camera_path_load(path, "data\\dead.camera");
+    mesh_sphere = tagged_triangle(0.125f, {{{-0.2f, -0.2f, -0.5f}, {0.2f, -0.2f, -0.5f}, {0, 0.2f, -0.5f}}});
+    mesh_plane = tagged_triangle(0.25f, {{{-0.2f, 0, -0.2f}, {0.2f, 0, -0.2f}, {0, 0, 0.2f}}});
+    mesh_dead = tagged_triangle(0.375f, {{{-20, 0, 0}, {20, 0, 0}, {0, 60, 0}}});
+    struct Layer {
+        float tag;
+        float grey;  // of the colour, alpha 1
+        bool inherits;
+        std::array<std::array<double, 3>, 3> world;
+    };
+    struct Case {
+        double p;
+        float sky;  // 0.81 (1 - p)
+        const char* steps;
+    };
+    const Case cases[] = {
+        {0.25, 0.6075f,
+         "caption, caption, white 0.917004, bar, bar, vignette, grain, shrink, small, capture, glow 0.500000, "
+         "glow 0.500000"},
+        {0.75, 0.2025f,
+         "caption, caption, bar, bar, vignette, grain, shrink, small, capture, glow 0.500000, glow 0.500000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "p = " << c.p);
+        glViewport(0, 0, 640, 480);
+        const int32_t t = at(c.p);
+        const auto polygons = feedback_polygons([&] { greet.draw(t); });
+        EXPECT_EQ(probe_post_steps(polygons), c.steps);
+        TCamera want{};
+        camera_path_sample(want, path, static_cast<float>(0.85L * scene_progress(greet, t)));
+        EXPECT_EQ(std::memcmp(&global_camera, &want, sizeof want), 0) << "the camera at 0.85 p";
+
+        camera_apply(global_camera);
+        std::array<GLdouble, 16> model{}, projection{};
+        std::array<GLint, 4> viewport{};
+        glGetDoublev(GL_MODELVIEW_MATRIX, model.data());
+        glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        // The figure is drawn without texture coordinates: it carries the ground's last one.
+        const Layer layers[] = {
+            {0.125f, c.sky, false, {{{-10, -10, -25}, {10, -10, -25}, {0, 10, -25}}}},
+            {0.25f, 0, false, {{{-12.8, -24, -12.8}, {12.8, -24, -12.8}, {0, -24, 12.8}}}},
+            {0.25f, 0, true, {{{-4, -14.4, 0}, {4, -14.4, 0}, {0, -2.4, 0}}}},
+        };
+        for (const Layer& layer : layers) {
+            SCOPED_TRACE(testing::Message() << "layer " << layer.tag << (layer.inherits ? ", figure" : ""));
+            const auto marked = [&](const FeedbackPolygon& poly) {
+                for (const FeedbackVertex& v : poly)
+                    if (std::fabs(v.s - layer.tag) > 1e-6f || (layer.inherits && std::fabs(v.t - 0.3f) > 1e-6f))
+                        return false;
+                return layer.inherits || std::fabs(poly[0].t - poly[1].t) > 1e-3f;
+            };
+            std::vector<const FeedbackPolygon*> drawn;
+            for (const FeedbackPolygon& poly : polygons)
+                if (poly.size() == 3 && marked(poly)) drawn.push_back(&poly);
+            ASSERT_EQ(drawn.size(), 1u);
+            std::array<bool, 3> found{};
+            for (const FeedbackVertex& v : *drawn[0]) {
+                EXPECT_NEAR(v.r, layer.grey, 1e-7);
+                EXPECT_EQ(v.r, v.b);
+                EXPECT_EQ(v.a, 1);
+                for (int k = 0; k < 3; ++k) {
+                    GLdouble x = 0, y = 0, z = 0;
+                    gluProject(layer.world[k][0], layer.world[k][1], layer.world[k][2], model.data(),
+                               projection.data(), viewport.data(), &x, &y, &z);
+                    found[k] = found[k] || (std::fabs(v.x - x) < 0.02 && std::fabs(v.y - y) < 0.02);
+                }
+            }
+            EXPECT_TRUE(found[0] && found[1] && found[2]) << found[0] << found[1] << found[2];
+        }
+    }
+    greet.draw(at(0.75));
+    // Away from every layer the frame keeps its clear colour, pure blue, which
+    // the glow (half the frame, half the glow, the glow again) saturates.
+    const Rgb clear = read_pixel(20, 200);
+    EXPECT_EQ(clear.r + clear.g, 0);
+    EXPECT_EQ(clear.b, 255);
+    EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 
 }  // namespace

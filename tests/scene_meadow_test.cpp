@@ -53,9 +53,9 @@ double next_random(uint32_t& seed) {
 
 // One triangle with a corner at the mesh origin; the file axes (x, y, z) reach
 // the GL as (x, z, y).
-TGeoxData triangle_mesh() {
+TGeoxData triangle_mesh(float size = 1) {
     TGeoxData mesh;
-    mesh.vertices = {{0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 1, 0, 1, 0, 0, 1}};
+    mesh.vertices = {{0, 0, 0, 0, 0, 0, 0, 1}, {size, 0, 0, 1, 0, 0, 0, 1}, {0, 0, size, 0, 1, 0, 0, 1}};
     mesh.faces = {{0, 1, 2, 0, 0, 1}};
     mesh.vertexCount = 3;
     mesh.faceCount = 1;
@@ -98,21 +98,6 @@ void world_view(float w = 1000) {
 std::array<float, 3> world_of(const FeedbackVertex& v) {
     const float w = view_half_width;
     return {v.x / 640 * 2 * w - w, v.y / 480 * 2000 - 1000, 1000 - 2000 * v.z};
-}
-
-// Where the GL puts a GL-axis point under the given transforms, issued in the
-// same order as the list issues them.
-template <typename Transforms>
-std::array<float, 3> transformed(Transforms transforms, std::array<float, 3> p) {
-    glPushMatrix();
-        glLoadIdentity();
-        transforms();
-        Matrix m{};
-        glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
-    glPopMatrix();
-    std::array<float, 3> out{};
-    for (int r = 0; r < 3; ++r) out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
-    return out;
 }
 
 void expect_near3(const std::array<float, 3>& got, const std::array<float, 3>& want, float tol) {
@@ -199,7 +184,8 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
     TMeadow meadow;
     scene_meadow_build_tufts(meadow);
     uint32_t model = random_seed;
-    scene_meadow_build_grass_list(meadow);
+    // Compiled only: building the list draws nothing.
+    EXPECT_TRUE(feedback_polygons([&] { scene_meadow_build_grass_list(meadow); }).empty());
     EXPECT_EQ(random_seed, [&] {
         uint32_t s = model;
         for (int i = 0; i < meadow_grass_draws; ++i) next_random(s);
@@ -215,14 +201,16 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
         SCOPED_TRACE(testing::Message() << "tuft " << i);
         const auto& tuft = meadow.meadow_tufts[i];
         const double a = next_random(model), b = next_random(model), c = next_random(model);
-        const auto place = [&] {
-            glTranslatef(tuft[0], tuft[1], tuft[2]);
-            glScalef(2, static_cast<float>(a * b * 2 + 1), 2);
-            glRotatef(static_cast<float>(c * 360), 0, 1, 0);
-        };
         // Mesh corners (1, 0, 0) and (0, 0, 1) of the file are GL (1, 0, 0) and (0, 1, 0).
+        // The turn by c * 360 degrees about y acts first, then the scale (2, h, 2),
+        // then the move to the tuft: (1, 0, 0) goes to 2 (cos, 0, -sin), (0, 1, 0) to (0, h, 0).
+        const double h = static_cast<float>(a * b * 2 + 1);
+        const double turn = static_cast<float>(c * 360) * 3.14159265358979323846 / 180;
+        const float x = tuft[0], y = tuft[1], z = tuft[2];
         const std::array<std::array<float, 3>, 3> want = {
-            transformed(place, {0, 0, 0}), transformed(place, {1, 0, 0}), transformed(place, {0, 1, 0})};
+            std::array<float, 3>{x, y, z},
+            {static_cast<float>(x + 2 * std::cos(turn)), y, static_cast<float>(z - 2 * std::sin(turn))},
+            {x, static_cast<float>(y + h), z}};
         int touching = 0, well_inside = 0;
         for (const auto& v : want) touching += std::fabs(v[0]) < 60, well_inside += std::fabs(v[0]) < 59.9f;
         if (touching == 0) continue;
@@ -246,7 +234,12 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
         ASSERT_LT(next, polygons.size());
         const FeedbackPolygon& got = polygons[next++];
         ASSERT_EQ(got.size(), 3u);
-        for (int k = 0; k < 3; ++k) expect_near3(world_of(got[static_cast<size_t>(k)]), want[static_cast<size_t>(k)], 0.02f);
+        for (int k = 0; k < 3; ++k) {
+            expect_near3(world_of(got[static_cast<size_t>(k)]), want[static_cast<size_t>(k)], 0.02f);
+            // Drawn textured: each corner keeps the mesh's texture coordinate.
+            EXPECT_EQ(got[static_cast<size_t>(k)].s, mesh_grass.vertices[static_cast<size_t>(k)].u);
+            EXPECT_EQ(got[static_cast<size_t>(k)].t, mesh_grass.vertices[static_cast<size_t>(k)].v);
+        }
         ++checked;
         if (HasFailure()) break;
     }
@@ -255,33 +248,43 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
 }
 
 TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {
-    mesh_tree = triangle_mesh();
+    mesh_tree = triangle_mesh(100);  // large, so that a scale off by a hundredth shows
     TMeadow meadow;
     scene_meadow_build_trees(meadow);
     const uint32_t seed = random_seed;
-    scene_meadow_build_tree_list(meadow);
+    EXPECT_TRUE(feedback_polygons([&] { scene_meadow_build_tree_list(meadow); }).empty()) << "compiled only";
     EXPECT_EQ(random_seed, seed) << "the tree list draws nothing";
 
     world_view();
     const auto polygons = feedback_polygons([&] { glCallList(meadow.meadow_tree_list); });
     ASSERT_EQ(polygons.size(), 16u);
+    // Tree i sinks 14, turns by 22.5 i degrees about y, takes the scale
+    // (i/15 + 1, i/10 + 1, i/15 + 1), then moves to its place. Worked out by
+    // hand for the mesh corners (0, 0, 0), (100, 0, 0) and GL (0, 100, 0):
+    // (100, -14, 0) turned by a about y is (100 cos a, -14, -100 sin a).
+    //   tree 0: (0, -14, 0), (100, -14, 0), (0, 86, 0)
+    //   tree 6, scale (1.4, 1.6, 1.4), turn 135: (0, -22.4, 0), (-98.994949, -22.4, -98.994949), (0, 137.6, 0)
+    //   tree 10, scale (5/3, 2, 5/3), turn 225: (0, -28, 0), (-117.851130, -28, 117.851130), (0, 172, 0)
+    //   tree 15, scale (2, 2.5, 2), turn 337.5: (0, -35, 0), (184.775907, -35, 76.536686), (0, 215, 0)
     struct Case {
         size_t i;
-        float sx, sy, angle;
+        std::array<std::array<float, 3>, 3> corners;  // relative to the tree's place
     };
-    // The ends of the ring, and a tree in the middle.
-    for (const Case& k : {Case{0, 1, 1, 0}, Case{6, 1.4f, 1.6f, 135}, Case{15, 2, 2.5f, 337.5f}}) {
+    const Case cases[] = {
+        {0, {{{0, -14, 0}, {100, -14, 0}, {0, 86, 0}}}},
+        {6, {{{0, -22.4f, 0}, {-98.994949f, -22.4f, -98.994949f}, {0, 137.6f, 0}}}},
+        {10, {{{0, -28, 0}, {-117.85113f, -28, 117.85113f}, {0, 172, 0}}}},
+        {15, {{{0, -35, 0}, {184.775907f, -35, 76.536686f}, {0, 215, 0}}}},
+    };
+    for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "tree " << k.i);
         const auto& tree = meadow.meadow_trees[k.i];
-        const auto place = [&] {
-            glTranslatef(tree[0], 0, tree[2]);
-            glScalef(k.sx, k.sy, k.sx);
-            glRotatef(k.angle, 0, 1, 0);
-        };
-        // The mesh sinks 14 before its scale and turn.
-        expect_near3(world_of(polygons[k.i][0]), transformed(place, {0, -14, 0}), 0.02f);
-        expect_near3(world_of(polygons[k.i][1]), transformed(place, {1, -14, 0}), 0.02f);
-        expect_near3(world_of(polygons[k.i][2]), transformed(place, {0, -13, 0}), 0.02f);
+        for (size_t c = 0; c < 3; ++c) {
+            expect_near3(world_of(polygons[k.i][c]),
+                         {tree[0] + k.corners[c][0], k.corners[c][1], tree[2] + k.corners[c][2]}, 0.02f);
+            EXPECT_EQ(polygons[k.i][c].s, mesh_tree.vertices[c].u) << "drawn textured";
+            EXPECT_EQ(polygons[k.i][c].t, mesh_tree.vertices[c].v) << "drawn textured";
+        }
     }
 }
 
@@ -353,6 +356,28 @@ TEST_F(Meadow, EachLookBindsItsTexturesAndSkyScale) {
     };
     for (const LookCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "variant " << static_cast<int>(c.variant));
+        // Read back with a dome small enough to stay in view: its corners at S times the mesh's.
+        mesh_sphere = square_mesh(0.2f, 2, -1);
+        horizon_view(1e6f);
+        const auto polygons = feedback_polygons([&] { scene_meadow_draw(meadow, c.variant); });
+        ASSERT_GE(polygons.size(), 2u);
+        const double S = c.wide ? 150 : 50;
+        for (size_t k = 0; k < 2; ++k)
+            for (const FeedbackVertex& v : polygons[k]) {
+                bool at_corner = false;
+                for (double x : {-0.2 * S, 0.2 * S})
+                    for (double y : {-0.2 * S, 0.2 * S}) {
+                        GLdouble model[16], projection[16], wx, wy, wz;
+                        GLint viewport[4];
+                        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+                        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+                        glGetIntegerv(GL_VIEWPORT, viewport);
+                        gluProject(x, y, -S, model, projection, viewport, &wx, &wy, &wz);
+                        at_corner = at_corner || (std::fabs(v.x - wx) < 0.02 && std::fabs(v.y - wy) < 0.02);
+                    }
+                EXPECT_TRUE(at_corner) << "sky corner at " << v.x << "," << v.y;
+            }
+        mesh_sphere = square_mesh(3, 2, -1);
         horizon_view(1e6f);
         scene_meadow_draw(meadow, c.variant);
         expect_rgb(read_pixel(320, 470), c.sky, "top");
@@ -374,6 +399,75 @@ TEST_F(Meadow, SkyIsNeverFoggedWhileTheGroundFadesToWhite) {
     scene_meadow_draw(meadow, MeadowVariant::colour);
     expect_rgb(read_pixel(320, 470), {0, 0, 255}, "sky");
     expect_rgb(read_pixel(320, 5), {255, 255, 255}, "ground");
+}
+
+// A sign draw negates only above one half. The generator is run backwards from
+// the seed that gives the first tree's x-sign draw: 2^31 gives exactly 0.5,
+// 2147487943 gives 0.500001 (the high 32 bits of seed times a million).
+TEST_F(Meadow, TreeSignDrawsNegateOnlyAboveOneHalf) {
+    constexpr uint32_t multiplier_inverse = 3645876429u;
+    ASSERT_EQ(134775813u * multiplier_inverse, 1u);
+    struct Case {
+        const char* name;
+        uint32_t sign_seed;  // the seed the x-sign draw takes
+        bool negated;
+    };
+    for (const Case& c : {Case{"exactly one half keeps the sign", 0x80000000u, false},
+                          Case{"0.500001 turns it", 2147487943u, true}}) {
+        SCOPED_TRACE(c.name);
+        uint32_t seed = c.sign_seed;
+        for (int k = 0; k < 3; ++k) seed = (seed - 1u) * multiplier_inverse;  // before x, z and the sign
+        random_seed = seed;
+        TMeadow meadow;
+        scene_meadow_build_trees(meadow);
+        uint32_t check = seed;
+        const float x = static_cast<float>(next_random(check) * 200 + 50);
+        EXPECT_EQ(meadow.meadow_trees[0][0], c.negated ? -x : x);
+    }
+}
+
+// Each look cuts out its own grass and tree textures: one tuft and one tree
+// under an eye that looks straight down, the tree above the grass.
+TEST_F(Meadow, EachLookCutsOutItsOwnGrassAndTrees) {
+    register_look_textures();
+    mesh_plane = square_mesh(10, 1, 0);
+    mesh_grass = square_mesh(100, 1, 4);
+    mesh_tree = square_mesh(5, 1, 4);
+    TMeadow meadow;
+    for (auto& tuft : meadow.meadow_tufts) tuft = {5000, -24, 0};
+    meadow.meadow_tufts[0] = {0, -24, 0};
+    for (auto& tree : meadow.meadow_trees) tree = {5000, 0, 0};
+    meadow.meadow_trees[0] = {0, 0, 0};
+    scene_meadow_build_grass_list(meadow);
+    scene_meadow_build_tree_list(meadow);
+    struct Case {
+        MeadowVariant variant;
+        Rgb tree, grass;
+    };
+    const Case cases[] = {
+        {MeadowVariant::colour, {255, 255, 0}, {255, 0, 0}},
+        {MeadowVariant::colour_wide_sky, {255, 255, 0}, {255, 0, 0}},
+        {MeadowVariant::colour_set_white, {255, 255, 0}, {255, 0, 0}},
+        {MeadowVariant::black_and_white, {10, 10, 10}, {200, 200, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << static_cast<int>(c.variant));
+        glViewport(0, 0, 640, 480);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60, 1.33333333333, 0.1, 99999);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(0, 0, 0, 0, -1, 0, 0, 0, -1);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene_meadow_fog(1e6f);
+        glColor4f(1, 1, 1, 1);
+        scene_meadow_draw(meadow, c.variant);
+        expect_rgb(read_pixel(320, 240), c.tree, "tree");
+        expect_rgb(read_pixel(20, 240), c.grass, "grass");
+    }
 }
 
 struct CutoutCase {
@@ -399,6 +493,7 @@ TEST_F(Meadow, GrassPassesOnlyWhereTextureTimesColourAlphaExceedsOneHalf) {
         {255, 0.75f, true},
         {160, 0.75f, false},   // 0.627 * 0.75 < 0.5
         {192, 0.75f, true},    // 0.753 * 0.75 > 0.5
+        {129, 1, true},        // 0.506 > 0.5: the bound is one half, not a little above
     };
     for (const CutoutCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "texture alpha " << int(c.texture_alpha) << ", colour alpha "

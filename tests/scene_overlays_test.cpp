@@ -3,8 +3,10 @@
 #include "scenes/scene_overlays.h"
 
 #include <GL/gl.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <set>
@@ -18,6 +20,34 @@
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
+
+// The system tick count as the grain reads it: while a SteppedTicks lives, every
+// read returns the next value of its sequence; otherwise the real count.
+namespace {
+bool ticks_stepped = false;
+uint32_t next_tick = 0, tick_step = 0;
+
+struct SteppedTicks {
+    SteppedTicks(uint32_t first, uint32_t step) {
+        next_tick = first;
+        tick_step = step;
+        ticks_stepped = true;
+    }
+    ~SteppedTicks() { ticks_stepped = false; }
+};
+}  // namespace
+
+// Takes the place of the library's clock for the platform layer linked into this program.
+extern "C" uint32_t SDL_GetTicks(void) {
+    if (!ticks_stepped) {
+        using Clock = uint32_t (*)(void);
+        static const Clock real = reinterpret_cast<Clock>(dlsym(RTLD_NEXT, "SDL_GetTicks"));
+        return real();
+    }
+    const uint32_t tick = next_tick;
+    next_tick += tick_step;
+    return tick;
+}
 
 namespace {
 
@@ -171,6 +201,29 @@ TEST_F(SceneOverlays, CinemaFrameBarsCoverSixtyRowsAndTheBandGetsVignetteAndGrai
     expect_2d_matrices();
 }
 
+// The vignette's texture spans the band from (0, 0) at its top-left corner to
+// (1, 1) at its bottom-right; the bars are plain black quads over 60 rows each.
+TEST_F(SceneOverlays, CinemaFrameLaysTheVignetteTextureOverTheBandOnce) {
+    const auto polygons = feedback_polygons([] { scene_cinema_frame(); });
+    std::vector<FeedbackVertex> band;
+    for (const FeedbackPolygon& p : polygons) {
+        float s0 = 1e9f, s1 = -1e9f;
+        for (const FeedbackVertex& v : p) s0 = std::min(s0, v.s), s1 = std::max(s1, v.s);
+        if (std::fabs(s1 - s0 - 1) < 1e-6f) band.insert(band.end(), p.begin(), p.end());
+    }
+    struct Corner {
+        float x, y, s, t;  // window rows: screen y 60 is window y 420
+    };
+    for (const Corner& c : {Corner{0, 420, 0, 0}, Corner{640, 420, 1, 0}, Corner{640, 60, 1, 1}, Corner{0, 60, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "corner " << c.x << "," << c.y);
+        const FeedbackVertex* v = feedback_find(band, c.x, c.y);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->s, c.s);
+        EXPECT_EQ(v->t, c.t);
+        EXPECT_EQ(v->r + v->g + v->b + v->a, 4) << "in white";
+    }
+}
+
 // Without its textures the vignette keeps the frame (alpha 1) and the grain paints the band
 // in its plain white: the bars stay black either way.
 TEST_F(SceneOverlays, CinemaFrameWithoutTexturesDrawsPlainColours) {
@@ -183,36 +236,54 @@ TEST_F(SceneOverlays, CinemaFrameWithoutTexturesDrawsPlainColours) {
 }
 
 // Entry k of the grain table holds x = 0.0005 + 0.0007k and y = x + 0.00025, so every
-// coordinate names the entry it came from.
-TEST_F(SceneOverlays, GrainTakesItsOffsetsFromTheTickCount) {
+// coordinate names the entry it came from. The clock steps by a fixed amount per read,
+// so the entries also tell which read each coordinate took.
+struct GrainCase {
+    const char* name;
+    uint32_t first_tick, step;
+    std::array<int, 8> entries;  // u, v of the four corners in drawing order
+};
+
+TEST_F(SceneOverlays, GrainReadsTheTickCountAnewForEveryCoordinate) {
     for (int k = 0; k < 1000; ++k) {
         const float x = 0.0005f + 0.0007f * k;
         noise_offsets[k] = {x, x + 0.00025f, 0};
     }
-    const uint32_t before = win_tick_count();
-    const auto polygons = feedback_polygons([] { scene_cinema_frame(); });
-    const uint32_t after = win_tick_count();
-    std::set<int> allowed;
-    for (uint32_t tick = before; tick <= after; ++tick) allowed.insert(static_cast<int>((tick / 15u) % 1000u));
-
-    // The grain is the frame's last quad, whether the GL hands it back whole or as triangles.
-    std::vector<FeedbackVertex> tail;
-    for (auto p = polygons.rbegin(); p != polygons.rend() && tail.size() < 4; ++p)
-        tail.insert(tail.begin(), p->begin(), p->end());
-    struct Corner {
-        float x, y, du, dv;
+    const GrainCase cases[] = {
+        {"a new entry every 15 ms", 0, 15, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"ticks 14 and 15 straddle an entry", 10, 1, {0, 0, 0, 0, 0, 1, 1, 1}},
+        {"the table wraps after 1000 entries", 14985, 15, {999, 0, 1, 2, 3, 4, 5, 6}},
+        // 4294967295 / 15 = 286331153 exactly, unsigned; the next read has wrapped to 14.
+        {"the tick count is unsigned", 4294967295u, 15, {153, 0, 1, 2, 3, 4, 5, 6}},
     };
-    const Corner corners[] = {{0, 420, 0, 0}, {640, 420, 0.2f, 0}, {640, 60, 0.2f, 0.2f}, {0, 60, 0, 0.2f}};
-    for (const Corner& c : corners) {
-        SCOPED_TRACE(testing::Message() << "corner " << c.x << "," << c.y);
-        const FeedbackVertex* v = feedback_find(tail, c.x, c.y);
-        ASSERT_NE(v, nullptr);
-        const int ku = static_cast<int>(std::lround((v->s - c.du - 0.0005f) / 0.0007f));
-        const int kv = static_cast<int>(std::lround((v->t - c.dv - 0.00075f) / 0.0007f));
-        EXPECT_TRUE(allowed.count(ku)) << "u from entry " << ku;
-        EXPECT_TRUE(allowed.count(kv)) << "v from entry " << kv;
-        EXPECT_NEAR(v->s, noise_offsets[ku].x + c.du, 1e-5);
-        EXPECT_NEAR(v->t, noise_offsets[kv].y + c.dv, 1e-5);
+    struct Corner {
+        float x, y;
+        long double du, dv;
+    };
+    // Window rows: screen y 60 is window y 420.
+    const Corner corners[] = {{0, 420, 0, 0}, {640, 420, 0.2L, 0}, {640, 60, 0.2L, 0.2L}, {0, 60, 0, 0.2L}};
+    for (const GrainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FeedbackPolygon> polygons;
+        {
+            SteppedTicks clock(c.first_tick, c.step);
+            polygons = feedback_polygons([] { scene_cinema_frame(); });
+        }
+        // The grain is the frame's last quad, whether the GL hands it back whole or as triangles.
+        std::vector<FeedbackVertex> tail;
+        for (auto p = polygons.rbegin(); p != polygons.rend() && tail.size() < 4; ++p)
+            tail.insert(tail.begin(), p->begin(), p->end());
+        for (size_t k = 0; k < 4; ++k) {
+            const Corner& corner = corners[k];
+            SCOPED_TRACE(testing::Message() << "corner " << corner.x << "," << corner.y);
+            const FeedbackVertex* v = feedback_find(tail, corner.x, corner.y);
+            ASSERT_NE(v, nullptr);
+            const TVector3& for_u = noise_offsets[static_cast<size_t>(c.entries[2 * k])];
+            const TVector3& for_v = noise_offsets[static_cast<size_t>(c.entries[2 * k + 1])];
+            // The sum is formed in extended precision and reaches the GL as a float.
+            EXPECT_EQ(v->s, static_cast<float>(for_u.x + corner.du)) << "u from entry " << c.entries[2 * k];
+            EXPECT_EQ(v->t, static_cast<float>(for_v.y + corner.dv)) << "v from entry " << c.entries[2 * k + 1];
+        }
     }
 }
 

@@ -26,6 +26,8 @@
 #include "scenes/scene_subself.h"
 #include "scenes/scene_waterfilled.h"
 #include "support/gl_feedback.h"
+#include "support/glow_probe.h"
+#include "support/post_steps_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
@@ -91,6 +93,14 @@ uint32_t seed_after(uint32_t seed, int64_t n) {
 
 bool near(float a, float b) { return std::fabs(a - b) < 1e-4f; }
 
+using Matrix = std::array<GLdouble, 16>;
+
+Matrix get_matrix(GLenum which) {
+    Matrix m{};
+    glGetDoublev(which, m.data());
+    return m;
+}
+
 class YardFlight : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,26 +147,30 @@ struct SceneCase {
     long double factor;      // share of the path the window plays
     int64_t draws;           // random draws of the load
     int32_t start, end, t;   // window and a time at half of it
+    int32_t t_round;         // a time whose share would round otherwise in single precision
 };
 
 std::vector<SceneCase> scene_cases() {
     auto sub = [](auto scene) { return [=] { return std::unique_ptr<tve_genericscene>(new decltype(scene)()); }; };
     return {
-        {"sign", sub(tscene_sign{}), "data/sign.camera", 0.9L, 0, 181120, 199232, 190176},
-        {"waterfilled", sub(tscene_waterfilled{}), "data/waterfilled.camera", 0.9L, 5 + 9 * 5 * 1501, 0, 100000, 50000},
-        {"cup", sub(tscene_cup{}), "data/cup.camera", 0.9L, 0, 0, 100000, 50000},
-        {"cuptwo", sub(tscene_cuptwo{}), "data/cuptwo.camera", 0.8L, 0, 0, 100000, 50000},
-        {"subself", sub(tscene_subself{}), "data/subself.camera", 0.9L, 0, 0, 100000, 50000},
+        {"sign", sub(tscene_sign{}), "data/sign.camera", 0.9L, 0, 181120, 199232, 190176, 182120},
+        {"waterfilled", sub(tscene_waterfilled{}), "data/waterfilled.camera", 0.9L, 5 + 9 * 5 * 1501, 0, 100000,
+         50000, 1200},
+        {"cup", sub(tscene_cup{}), "data/cup.camera", 0.9L, 0, 0, 100000, 50000, 1200},
+        {"cuptwo", sub(tscene_cuptwo{}), "data/cuptwo.camera", 0.8L, 0, 0, 100000, 50000, 1000},
+        {"subself", sub(tscene_subself{}), "data/subself.camera", 0.9L, 0, 0, 100000, 50000, 1200},
     };
 }
 
 // Each load reads its own path and makes exactly its draws; each draw plays
-// its share of the path (cuptwo 80 %, the others 90 %).
+// its share of the path (cuptwo 80 %, the others 90 %), the share formed in
+// extended precision: at t_round (found in double precision) a single-precision
+// product rounds to the next float, which the eyes, 1000 apart, show.
 TEST_F(YardFlight, LoadsReadTheirPathAndDrawsPlayTheirShareOfIt) {
     for (const SceneCase& k : scene_cases()) {
         SCOPED_TRACE(k.name);
         write_path(k.file, 30, [](int i) {
-            return camera_at({100.0f * i, 50, -500}, {100.0f * i, 50, 0});
+            return camera_at({1000.0f * i, 50, -500}, {1000.0f * i, 50, 0});
         });
         const uint32_t seed = 0x34873137;
         random_seed = seed;
@@ -173,6 +187,10 @@ TEST_F(YardFlight, LoadsReadTheirPathAndDrawsPlayTheirShareOfIt) {
         scene->draw(k.t);
         EXPECT_EQ(global_camera.position.x, expected.position.x);
         EXPECT_EQ(global_camera.target.x, expected.target.x);
+
+        camera_path_sample(expected, path, static_cast<float>(k.factor * scene_progress(*scene, k.t_round)));
+        scene->draw(k.t_round);
+        EXPECT_EQ(std::memcmp(&global_camera, &expected, sizeof expected), 0) << "at " << k.t_round;
     }
 }
 
@@ -202,12 +220,15 @@ bool black(const FeedbackVertex& v) { return v.r == 0 && v.g == 0 && v.b == 0; }
 
 struct SignCase {
     int32_t t;
-    float m;   // blur mix, and the sign's alpha
-    float a;   // brightness
+    float m;   // blur mix sin(pi p)^2, and the sign's alpha
+    float a;   // brightness cos(pi p / 2)
+    const char* steps;
 };
 
 // The sign comes after the blur's blend and before the brightness quad, in the
-// colour the blur left: invisible at the start, whole at the middle, fading out.
+// colour the blur left: invisible at the start, whole at the middle, fading
+// out. Near the end p = 18111/18112, so m = sin(pi/18112)^2 = 3e-8 and
+// a = sin(pi/36224) = 0.000087.
 TEST_F(YardFlight, SignIsDrawnAfterTheBlurWithItsMixAsAlpha) {
     const GlPoint eye{0, 0, 0};
     write_fixed_path("data/sign.camera", camera_at(eye, {0, 0, 1}));
@@ -219,26 +240,74 @@ TEST_F(YardFlight, SignIsDrawnAfterTheBlurWithItsMixAsAlpha) {
     sign.end_time = 199232;
     sign.load();
 
-    for (const SignCase& k : {SignCase{181120, 0, 1}, SignCase{190176, 1, 0.70710677f},
-                              SignCase{199231, 0, 0}}) {
+    const std::string end = "bar, bar, vignette, grain, shrink, small, capture, glow 0.750000, glow 0.750000";
+    const SignCase cases[] = {
+        {181120, 0, 1, "glow 0.000000, black 1.000000, "},
+        {190176, 1, 0.70710677f, "glow 1.000000, black 0.707107, "},
+        {199231, 3e-8f, 8.67e-5f, "glow 0.000000, black 0.000087, "},
+    };
+    for (const SignCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "t = " << k.t);
-        const auto v = feedback_vertices(feedback_polygons([&] { sign.draw(k.t); }));
+        const auto polygons = feedback_polygons([&] { sign.draw(k.t); });
+        EXPECT_EQ(probe_post_steps(polygons), "shrink, small, capture, " + std::string(k.steps) + end);
+        const auto v = feedback_vertices(polygons);
         const int blend = first_vertex(v, glow_blend_corner);
         const int shade = first_vertex(v, black);
         ASSERT_GE(blend, 0);
         ASSERT_GT(shade, blend);
-        EXPECT_NEAR(v[static_cast<size_t>(blend)].a, k.m, 1e-4);
-        EXPECT_NEAR(v[static_cast<size_t>(shade)].a, k.a, 1e-4);
+        EXPECT_NEAR(v[static_cast<size_t>(blend)].a, k.m, 1e-7);
+        EXPECT_NEAR(v[static_cast<size_t>(shade)].a, k.a, 1e-7);
+
+        // The sign's corners at (+-300, +-300, 1000) under the camera the blur applied again.
+        camera_apply(global_camera);
+        const Matrix model = get_matrix(GL_MODELVIEW_MATRIX), projection = get_matrix(GL_PROJECTION_MATRIX);
+        const std::array<GLint, 4> viewport{0, 0, 640, 480};
         int signs = 0;
         for (size_t i = 0; i < v.size(); ++i) {
             if (!near(v[i].s, sign_mark) || v[i].r != 1) continue;
             ++signs;
             EXPECT_GT(static_cast<int>(i), blend);
             EXPECT_LT(static_cast<int>(i), shade);
-            EXPECT_NEAR(v[i].a, k.m, 1e-4);
+            EXPECT_NEAR(v[i].a, k.m, 1e-7);
+            bool at_corner = false;
+            for (double cx : {-300.0, 300.0})
+                for (double cy : {-300.0, 300.0}) {
+                    GLdouble wx, wy, wz;
+                    gluProject(cx, cy, 1000, model.data(), projection.data(), viewport.data(), &wx, &wy, &wz);
+                    at_corner = at_corner || (std::fabs(v[i].x - wx) < 0.02 && std::fabs(v[i].y - wy) < 0.02);
+                }
+            EXPECT_TRUE(at_corner) << v[i].x << "," << v[i].y;
         }
         EXPECT_EQ(signs, 6);  // two triangles
     }
+    sign.draw(190176);
+    EXPECT_EQ(last_glow_weight_mismatch(135), "");
+}
+
+// At p = 1/4 the sign, blended at m = sin(pi/4)^2 = 0.5 over the blurred black
+// yard, is half green; the brightness cos(pi/8) = 0.92388 takes it to 117.8,
+// and in the middle of its wide square the glow is nearly the frame itself
+// (each truncating blur pass settles a level or two below it), so the end glow
+// (0.75 frame + 0.25 glow + glow) takes it to a little under 235.6; a sign
+// drawn opaque would saturate at 255. The modelview stack is as deep afterwards
+// as before.
+TEST_F(YardFlight, SignIsBlendedOverTheBlurredYard) {
+    const GlPoint eye{0, 0, 0};
+    write_fixed_path("data/sign.camera", camera_at(eye, {0, 0, 1}));
+    mesh_sign = square({0, 400, 1000 - 4995}, 300, sign_mark);
+    tscene_sign sign;
+    sign.start_time = 181120;
+    sign.end_time = 199232;
+    sign.load();
+    GLint depth_before = 0, depth_after = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth_before);
+    sign.draw(185648);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth_after);
+    EXPECT_EQ(depth_after, depth_before);
+    const Rgb centre = read_pixel(320, 240);
+    EXPECT_GT(centre.g, 215);
+    EXPECT_LT(centre.g, 236);
+    EXPECT_EQ(centre.r + centre.b, 0);
 }
 
 // The depth buffer is cleared after the blur: a yard wall nearer than the
@@ -294,6 +363,8 @@ TEST_F(YardFlight, WaterfilledBallComesFromTheFirstDrawsAndFollowsTheBlur) {
         ASSERT_GT(shade, blend);
         EXPECT_NEAR(v[static_cast<size_t>(blend)].a, 0.5f, 1e-6);
         EXPECT_NEAR(v[static_cast<size_t>(shade)].a, 0.8f, 1e-6);
+        EXPECT_EQ(probe_post_steps(feedback_polygons([&] { water.draw(t); })),
+                  "shrink, small, capture, glow 0.500000, black 0.800000");
         std::vector<FeedbackVertex> ball;
         for (int i = blend + 1; i < shade; ++i)
             if (near(v[static_cast<size_t>(i)].s, plane_mark)) ball.push_back(v[static_cast<size_t>(i)]);
@@ -311,6 +382,10 @@ TEST_F(YardFlight, WaterfilledBallComesFromTheFirstDrawsAndFollowsTheBlur) {
         }
         glColor4f(1, 1, 1, 0.5f);
     }
+    // The frame's last glow pass is its mid-frame blur, here over a wall with edges.
+    yard_wall_at(eye, 2000, 500);
+    water.draw(50000);
+    EXPECT_EQ(last_glow_weight_mismatch(140), "");
 }
 
 struct ForegroundCase {
@@ -332,14 +407,6 @@ std::vector<ForegroundCase> foreground_cases() {
         {"cuptwo", make(tscene_cuptwo{}), "data/cuptwo.camera", &meshset_cup, "cup", {0, 1900, -400}, 1, {0, 220, 0}, 0.5f},
         {"subself", make(tscene_subself{}), "data/subself.camera", &meshset_killself, "coat", {0, 8, 0}, 4, {0, 0, 220}, 1},
     };
-}
-
-using Matrix = std::array<GLdouble, 16>;
-
-Matrix get_matrix(GLenum which) {
-    Matrix m{};
-    glGetDoublev(which, m.data());
-    return m;
 }
 
 // Each scene clears colour and depth itself, moves its set where it belongs
@@ -403,6 +470,29 @@ TEST_F(YardFlight, ForegroundSetIsMovedIntoPlaceOverAFreshlyClearedFrame) {
         std::array<GLfloat, 4> colour{};
         glGetFloatv(GL_CURRENT_COLOR, colour.data());
         EXPECT_FLOAT_EQ(colour[3], k.alpha_after);
+        *k.set = TGeoxScene{};
+    }
+}
+
+// The yard is drawn with the depth test on and the set after it: a yard wall
+// between the eye and the set hides the set.
+TEST_F(YardFlight, NearerYardWallHidesTheForegroundSet) {
+    for (const ForegroundCase& k : foreground_cases()) {
+        SCOPED_TRACE(k.name);
+        const GlPoint o = k.offset;
+        const GlPoint eye{o.x, o.y, o.z - 150};
+        write_fixed_path(k.file, camera_at(eye, o));
+        yard_wall_at(eye, 50, 3000);
+        *k.set = one_mesh_set(square({0, 0, 0}, 10, set_mark), k.key);
+        std::unique_ptr<tve_genericscene> scene = k.make();
+        scene->start_time = 0;
+        scene->end_time = 100000;
+        scene->load();
+        glDisable(GL_DEPTH_TEST);  // as the container's letterbox leaves it
+        scene->draw(99999);
+        const Rgb centre = read_pixel(320, 240);
+        EXPECT_EQ(centre.r, 200);
+        EXPECT_EQ(centre.g + centre.b, 0);
         *k.set = TGeoxScene{};
     }
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -140,6 +141,35 @@ TEST_F(StairScenes, StairLoadFillsTheLeavesThenBuildsTheBallThenReadsThePath) {
     EXPECT_NEAR(planes[0][0].y, want.y, 0.05);
 }
 
+// Each samples its own path at its share of the progress, 0.95 p and 0.9 p,
+// formed in extended precision: at these times (found in double precision) a
+// single-precision product would round to the next float, which eyes 1000
+// apart show. The paths of the suite are put back afterwards.
+TEST_F(StairScenes, EachSamplesItsPathAtItsShareOfTheProgress) {
+    const TCameraPath stair_saved = stair_path, subbaken_saved = subbaken_path;
+    TCameraPath far{};
+    far.count = 6;
+    for (int k = 0; k < 6; ++k)
+        far.cameras[static_cast<size_t>(k + 1)] = {60.0f + k, {1000.0f * k, 150, 900}, {0, 150, 0}, {0, 1, 0}};
+    stair_path = far;
+    subbaken_path = far;
+    struct Case {
+        const char* name;
+        tve_genericscene* scene;
+        long double share;
+        int32_t t;
+    };
+    for (const Case& c : {Case{"stair", &stair, 0.95L, 1500}, Case{"subbaken", &subbaken, 0.9L, 1200}}) {
+        SCOPED_TRACE(c.name);
+        c.scene->draw(c.t);
+        TCamera want{};
+        camera_path_sample(want, far, static_cast<float>(c.share * scene_progress(*c.scene, c.t)));
+        EXPECT_EQ(std::memcmp(&global_camera, &want, sizeof want), 0);
+    }
+    stair_path = stair_saved;
+    subbaken_path = subbaken_saved;
+}
+
 TEST_F(StairScenes, MissingCameraPathEndsTheProgram) {
     ScopedTempDir dir;
     ScopedChdir in(dir.path());
@@ -231,7 +261,9 @@ TEST_F(StairScenes, StairMeshesTurnAQuarterAndTheFrameLeavesBlendAndAlphaTestOff
     EXPECT_NEAR(steps[0][0].y, want.y, 0.05);
     EXPECT_FLOAT_EQ(steps[0][0].a, 0.5f);
 
+    glDisable(GL_DEPTH_TEST);  // as the container's letterbox leaves it
     stair.draw(30000);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
     EXPECT_EQ(get_int(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
@@ -275,6 +307,7 @@ TEST_F(StairScenes, SubbakenLowersTheBeaconUnderTheSkyDome) {
         EXPECT_FLOAT_EQ(beacon[0][0].a, 0.5f);
     }
     glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);  // as the container's letterbox leaves it
     subbaken.draw(40000);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
