@@ -96,6 +96,8 @@ std::vector<int32_t> visits_of(const tve_genericscene& container, const std::fun
 struct SceneTimes {
     std::string name;
     std::vector<int32_t> times;
+    // Pixels in a thousand that may differ by more than 8.
+    double over_8_per_mille = 1;
 };
 
 class LeafBatchFrames : public ::testing::Test {
@@ -132,7 +134,10 @@ std::vector<SceneTimes> leaf_scenes() {
         {"atom", at_progress(slot_of<tscene_atom>(), {0.3, 0.5, 0.8})},
         {"stair", visits_of(meat, meat_cut, 1, {0, 2, 3})},
         {"sphere in its container", visits_of(repeat, repeat_cut, 1, {2, 6})},
-        {"killme", visits_of(killa, killa_cut, 0, {1, 6})},
+        // Killme's leaves all lie in one plane, each in its own grey: where two
+        // overlap, the last bit of depth picks the grey that shows, in either
+        // form (489 such pixels at these times, where the camera is near them).
+        {"killme", visits_of(killa, killa_cut, 0, {1, 6}), 2},
         {"killself", visits_of(killa, killa_cut, 1, {2, 7})},
         {"killfall", visits_of(killa, killa_cut, 2, {1, 6})},
         {"killthroat", visits_of(killa, killa_cut, 3, {2, 5})},
@@ -179,7 +184,7 @@ TEST_F(LeafBatchFrames, BatchedFramesMatchTheLeafByLeafFramesAndLeaveTheSameStat
 
             const Difference d = difference(reference, batched);
             for (double m : d.mean) EXPECT_LT(m, 0.5);
-            EXPECT_LE(d.over_8, width * height / 1000);
+            EXPECT_LE(d.over_8, scene.over_8_per_mille * width * height / 1000);
             EXPECT_EQ(gl_state_differences(reference_state, batched_state), "");
             std::printf("%-24s t=%6d mean difference %.4f %.4f %.4f, pixels over 8: %d\n", scene.name.c_str(), t,
                         d.mean[0], d.mean[1], d.mean[2], d.over_8);

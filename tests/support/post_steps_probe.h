@@ -64,6 +64,8 @@ inline std::string step_of(const FeedbackPolygon& p) {
         return "";
     }
     if (spans(b, 0, 256, 224, 480) && texture_span(b, 0.625f, 0.9375f)) return "shrink";
+    // The captured frame drawn back over the corner the shrinking steps used.
+    if (spans(b, 0, 256, 224, 480) && texture_span(b, 0.25f, 0.5f)) return "capture";
     if (spans(b, 0, 128, 352, 480) && texture_span(b, 1, 1)) return "small";
     if ((spans(b, 0, 640, 420, 480) || spans(b, 0, 640, 0, 60)) && plain && v.r == 0 && v.a == 1) return "bar";
     if (spans(b, 0, 640, 60, 420) && texture_span(b, 1, 1)) return "vignette";
