@@ -31,10 +31,6 @@
 #include "scenes/scene_sphere.h"
 #include "support/gl_state.h"
 
-// Mesa keeps the display lists of the real loads in memory the leak checker
-// does not scan; they live as long as the context, which is never released.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
-
 namespace {
 
 constexpr int width = 640, height = 480;
