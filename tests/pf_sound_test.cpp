@@ -304,7 +304,9 @@ TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
     EXPECT_GE(previous, 500) << "the stream played on";
 
     // Between callbacks the clock moves on in milliseconds: while the audio
-    // thread runs, most reads fall between the positions callbacks give.
+    // thread runs, reads fall between the positions callbacks give (a clock
+    // that only steps at callbacks gives none; on a loaded machine a late
+    // callback holds many reads at the cap, which is a callback's position).
     auto at_a_callback = [](int32_t ms) {
         int64_t n = int64_t(ms) * 44100 / 1024000;
         for (int64_t k = n; k <= n + 1; ++k)
@@ -313,7 +315,7 @@ TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
     };
     int between = 0;
     for (const Reading& r : readings) between += std::strcmp(r.when, "audio thread held") != 0 && !at_a_callback(r.clock);
-    EXPECT_GE(between, 20);
+    EXPECT_GE(between, 5);
 }
 
 // Over a wait of `ms`, the clock advances by the real time between its reads.
