@@ -20,7 +20,10 @@ demo=$2
 close_request=$3
 make_sample_data=${4:-}
 wait_window=90   # seconds for the window to appear (the start-up loads the data after it shows)
-wait_exit=60     # seconds for the program to end after the request
+# Seconds for the program to end after the request: the start-up answers no
+# message until it has loaded, which takes minutes in the sanitizer build on a
+# busy machine.
+wait_exit=240
 
 if [ "$scenario" != headless ]; then
   for tool in Xvfb; do
