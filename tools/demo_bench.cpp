@@ -27,6 +27,7 @@
 #include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
 #include "runtime/mediadata.h"
+#include "scenes/scene_leafbatch.h"
 #include "scenes/scene_overlays.h"
 
 namespace {
@@ -35,10 +36,11 @@ struct Options {
     std::string data_dir;  // empty: the current directory
     int32_t frames = 30;
     bool show = false;
+    bool leaf_forms = false;  // each scene frame also drawn leaf by leaf, just before
 };
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::fprintf(stderr, "demo_bench: %s\nusage: demo_bench [--data DIR] [--frames N] [--show]\n",
+    std::fprintf(stderr, "demo_bench: %s\nusage: demo_bench [--data DIR] [--frames N] [--show | --leaf-forms]\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -58,10 +60,13 @@ Options parse_options(int argc, char** argv) {
             o.frames = static_cast<int32_t>(n);
         } else if (arg == "--show") {
             o.show = true;
+        } else if (arg == "--leaf-forms") {
+            o.leaf_forms = true;
         } else {
             usage("unknown argument: " + arg);
         }
     }
+    if (o.show && o.leaf_forms) usage("--leaf-forms times scene frames, not the show");
     return o;
 }
 
@@ -143,13 +148,13 @@ std::vector<double> cpus(const Row& row) {
 }
 
 void print_table(const std::vector<Row>& rows, double floor_median) {
-    std::printf("%-24s %6s %9s %8s %8s %7s %8s %8s\n", "scene", "frames", "median_ms", "p95_ms", "cpu_ms",
+    std::printf("%-32s %6s %9s %8s %8s %7s %8s %8s\n", "scene", "frames", "median_ms", "p95_ms", "cpu_ms",
                 "x_floor", "first_ms", "worst_ms");
     for (const Row& row : rows) {
         if (row.samples.empty()) continue;
         const std::vector<double> w = walls(row);
         const double median = percentile(w, 0.5);
-        std::printf("%-24s %6zu %9.2f %8.2f %8.2f %7.2f %8.2f %8.2f\n", row.name.c_str(), row.samples.size(),
+        std::printf("%-32s %6zu %9.2f %8.2f %8.2f %7.2f %8.2f %8.2f\n", row.name.c_str(), row.samples.size(),
                     median, percentile(w, 0.95), percentile(cpus(row), 0.5),
                     floor_median > 0 ? median / floor_median : 0.0, row.samples.front().wall_ms,
                     *std::max_element(w.begin(), w.end()));
@@ -189,24 +194,38 @@ std::vector<int32_t> spread(const std::vector<int32_t>& times, int32_t n) {
     return picked;
 }
 
+// The frames of one scene row at the given times; with leaf_forms each time is
+// drawn first leaf by leaf into a row of its own, so that the two forms of the
+// leaf fields meet the same load on the machine.
+void bench_row(std::vector<Row>& rows, const std::string& name, const std::vector<int32_t>& times,
+               bool leaf_forms) {
+    Row row{name, {}}, per_leaf{name + ", per-leaf", {}};
+    for (int32_t t : times) {
+        if (leaf_forms) {
+            leaf_form_set(LeafForm::per_leaf);
+            per_leaf.samples.push_back(show_frame_at(t));
+            leaf_form_set(LeafForm::batched);
+        }
+        row.samples.push_back(show_frame_at(t));
+    }
+    rows.push_back(row);
+    if (leaf_forms) rows.push_back(per_leaf);
+}
+
 // Every scene and sub-scene in show order, n frames each, the sub-scenes of a
 // container right after it; GL state carries from frame to frame as in the show.
-std::vector<Row> bench_scenes(int32_t n) {
+std::vector<Row> bench_scenes(int32_t n, bool leaf_forms) {
     std::vector<Row> rows;
     for (tve_genericscene* scene : scenes_in_show_order()) {
         std::vector<int32_t> window;
         for (int32_t t = scene->start_time; t < scene->end_time; ++t) window.push_back(t);
-        Row row{scene_name(*scene), {}};
-        for (int32_t t : spread(window, n)) row.samples.push_back(show_frame_at(t));
-        rows.push_back(row);
+        bench_row(rows, scene_name(*scene), spread(window, n), leaf_forms);
         if (!container_subscenes(*scene)) continue;
         for (int32_t index = 0; index < 4; ++index) {
             std::vector<int32_t> shown;
             for (int32_t t : window)
                 if (container_cut_at(*scene, t)->index == index) shown.push_back(t);
-            Row sub{sub_name(*scene, index), {}};
-            for (int32_t t : spread(shown, n)) sub.samples.push_back(show_frame_at(t));
-            rows.push_back(sub);
+            bench_row(rows, sub_name(*scene, index), spread(shown, n), leaf_forms);
         }
     }
     key_states[VK_ESCAPE] = 0;  // the closing scene's late frames mark it
@@ -269,7 +288,7 @@ int main(int argc, char** argv) {
     double worst_after_first = 0;
     int32_t slow_after_first = 0;
     std::vector<Row> rows = options.show ? bench_show(worst_after_first, slow_after_first)
-                                         : bench_scenes(options.frames);
+                                         : bench_scenes(options.frames, options.leaf_forms);
     // Measured last, so that the scenes see the state the start-up left.
     // Alternating with the glow's full redraw, so that the two forms meet the
     // same load on the machine.
