@@ -528,6 +528,27 @@ TEST(SampleData, GeneratorSamplesEveryPathAsTheShowDoes) {
     }
 }
 
+// One triangle, and a point 1 off its plane over each of its corners, edges
+// and face: each is measured to the part of the triangle it lies over.
+TEST(SampleData, PathCheckMeasuresToEachPartOfATriangle) {
+    Mesh triangle;
+    triangle.triangle(triangle.add({0, 0, 0}, 0, 0), triangle.add({4, 0, 0}, 0, 0), triangle.add({0, 4, 0}, 0, 0));
+    std::vector<Solid> solids;
+    add_solid(solids, "triangle", triangle);
+    struct Case {
+        const char* over;
+        Vec3 p;
+        float distance;
+    };
+    const float corner = std::sqrt(3.0f), edge = std::sqrt(2.0f);
+    const Case cases[] = {
+        {"corner a", {-1, -1, 1}, corner}, {"corner b", {5, -1, 1}, corner}, {"corner c", {-1, 5, 1}, corner},
+        {"edge ab", {2, -1, 1}, edge},     {"edge ac", {-1, 2, 1}, edge},    {"edge bc", {3, 3, 1}, corner},
+        {"face", {1, 1, 1}, 1},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(nearest(solids, c.p, 0).distance, c.distance, 1e-5) << c.over;
+}
+
 // A box of side 2 about the origin and a ball: the distance to the nearest
 // triangle or sphere, and a path through them refused by name.
 TEST(SampleData, PathCheckMeasuresToTheNearestSolidAndRefusesTooNear) {
@@ -581,6 +602,9 @@ TEST(SampleData, PathCheckMeasuresToTheNearestSolidAndRefusesTooNear) {
     const PathCase paths[] = {
         {"high.camera", 4, 0.7f, nullptr, nullptr},
         {"low.camera", 0.5f, 0.7f, nullptr, "box"},
+        // Over the box's top at y 1: 1.9 from it is too near, 2.1 is not.
+        {"grazing.camera", 2.9f, 0.7f, nullptr, "box"},
+        {"skimming.camera", 3.1f, 0.7f, nullptr, nullptr},
         // The eye stops at x 4, short of the box: what lies beyond is never played.
         {"short.camera", 0.5f, 0.25f, nullptr, nullptr},
         {"chased.camera", 4, 0.7f, moving_ball(-3, 16), nullptr},
