@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -527,6 +528,27 @@ TEST(SampleData, GeneratorSamplesEveryPathAsTheShowDoes) {
     }
 }
 
+// One triangle, and a point 1 off its plane over each of its corners, edges
+// and face: each is measured to the part of the triangle it lies over.
+TEST(SampleData, PathCheckMeasuresToEachPartOfATriangle) {
+    Mesh triangle;
+    triangle.triangle(triangle.add({0, 0, 0}, 0, 0), triangle.add({4, 0, 0}, 0, 0), triangle.add({0, 4, 0}, 0, 0));
+    std::vector<Solid> solids;
+    add_solid(solids, "triangle", triangle);
+    struct Case {
+        const char* over;
+        Vec3 p;
+        float distance;
+    };
+    const float corner = std::sqrt(3.0f), edge = std::sqrt(2.0f);
+    const Case cases[] = {
+        {"corner a", {-1, -1, 1}, corner}, {"corner b", {5, -1, 1}, corner}, {"corner c", {-1, 5, 1}, corner},
+        {"edge ab", {2, -1, 1}, edge},     {"edge ac", {-1, 2, 1}, edge},    {"edge bc", {3, 3, 1}, corner},
+        {"face", {1, 1, 1}, 1},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(nearest(solids, c.p, 0).distance, c.distance, 1e-5) << c.over;
+}
+
 // A box of side 2 about the origin and a ball: the distance to the nearest
 // triangle or sphere, and a path through them refused by name.
 TEST(SampleData, PathCheckMeasuresToTheNearestSolidAndRefusesTooNear) {
@@ -562,12 +584,43 @@ TEST(SampleData, PathCheckMeasuresToTheNearestSolidAndRefusesTooNear) {
     Clearance clear;
     clear.solids = solids;
     clear.least = 2;
-    EXPECT_NO_THROW(check_clearance("high.camera", line(4), 0.7f, clear));
-    try {
-        check_clearance("low.camera", line(0.5f), 0.7f, clear);
-        ADD_FAILURE() << "a path through the box was let through";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("low.camera"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("box"), std::string::npos) << e.what();
+    // The eye of these lines is at x = 16t up to t = 0.75. A ball that moves
+    // with the scene along the line, 3 behind the eye, keeps clear of it only
+    // when it is placed where it is at each sample's t; one that comes the
+    // other way meets the eye at t = 1/3.
+    auto moving_ball = [](float from, float by) {
+        return [from, by](float t, std::vector<Solid>& moving) {
+            moving.assign(1, ball_solid("moving ball", {from + by * t, 4, 0}, 1, 1));
+        };
+    };
+    struct PathCase {
+        const char* name;
+        float y, used;
+        std::function<void(float, std::vector<Solid>&)> moving;
+        const char* refused_by;  // nullptr: let through
+    };
+    const PathCase paths[] = {
+        {"high.camera", 4, 0.7f, nullptr, nullptr},
+        {"low.camera", 0.5f, 0.7f, nullptr, "box"},
+        // Over the box's top at y 1: 1.9 from it is too near, 2.1 is not.
+        {"grazing.camera", 2.9f, 0.7f, nullptr, "box"},
+        {"skimming.camera", 3.1f, 0.7f, nullptr, nullptr},
+        // The eye stops at x 4, short of the box: what lies beyond is never played.
+        {"short.camera", 0.5f, 0.25f, nullptr, nullptr},
+        {"chased.camera", 4, 0.7f, moving_ball(-3, 16), nullptr},
+        {"met.camera", 4, 0.7f, moving_ball(16, -32), "moving ball"},
+    };
+    for (const PathCase& c : paths) {
+        SCOPED_TRACE(c.name);
+        Clearance with = clear;
+        with.moving = c.moving;
+        try {
+            check_clearance(c.name, line(c.y), c.used, with);
+            EXPECT_EQ(c.refused_by, nullptr) << "let through";
+        } catch (const std::runtime_error& e) {
+            ASSERT_NE(c.refused_by, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.refused_by), std::string::npos) << e.what();
+        }
     }
 }

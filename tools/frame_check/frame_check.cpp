@@ -41,7 +41,10 @@ constexpr int32_t grid = 50;     // ms between checked frames
 constexpr int32_t run_length = 8;  // frames in one sampled run
 constexpr int32_t greet_slot = 13;
 constexpr double least_contrast = 3;
-constexpr double room = 3.6;  // what a black sky must give for a frame to count
+// What a black sky must give for a frame to count: 3:1, the few tenths that
+// even the darkest grey a sky can show takes off a caption in the fade from
+// white, and the film grain's tenth (its offsets follow the system clock).
+constexpr double room = 3.6;
 
 struct Options {
     std::string data_dir;
@@ -308,44 +311,50 @@ CaptionFrames caption_frames(int32_t t) {
     return f;
 }
 
-int32_t time_at(int32_t slot, double p) {
-    const tve_genericscene& s = *scene_table[size_t(slot)];
-    return s.start_time + int32_t(std::lround(p * (s.end_time - s.start_time)));
-}
-
 // Each greeting over the middle half of its sixteenth, where it is drawn at
-// 70 % of its strength or more, and the fixed line above it while it is drawn
-// at half strength or more. Where even a black sky would leave a caption
-// little above the contrast wanted (below `room`), the scene's fade from
-// white, or the line's own faintness, holds it down and a sky that is to be
-// seen at all has no room: those frames are shown but do not count.
+// 70 % of its strength or more, frame by frame on the sweep's grid, and the
+// fixed line above it in the same frames. Where even a black sky would leave
+// a caption little above the contrast wanted (below `room`), the scene's fade
+// from white, or the caption's own fading alpha, holds it down and no sky
+// that is seen at all can lift it: those frames are shown but do not count.
 int contrast() {
-    double least_name = 1e9, least_line = 1e9;
+    const tve_genericscene& greet = *scene_table[size_t(greet_slot)];
+    const double sixteenth = (greet.end_time - greet.start_time) / 16.0;
+    struct Least {
+        double value = 1e9;
+        int measured = 0, counted = 0;
+    } name, line;
     for (int k = 1; k <= 14; ++k)
-        for (double f : {0.25, 0.5, 0.75}) {
-            const double p = (k + f) / 16;
-            const int32_t t = time_at(greet_slot, p);
+        for (int32_t t = greet.start_time + int32_t(std::ceil((k + 0.25) * sixteenth));
+             t <= greet.start_time + int32_t((k + 0.75) * sixteenth); t += grid) {
             const CaptionFrames c = caption_frames(t);
             struct Caption {
                 const char* what;
                 int row0, row1;
-                bool drawn;
-                double& least;
+                Least& least;
             };
-            for (const Caption& caption : {Caption{"greeting", 218, 272, true, least_name},
-                                           Caption{"line above", 200, 216, 0.6 * (1 - p) >= 0.5, least_line}}) {
-                if (!caption.drawn) continue;
+            for (const Caption& caption : {Caption{"greeting", 218, 272, name}, Caption{"line above", 200, 216, line}}) {
                 const double on_sky = caption_contrast(c.with, c.without, caption.row0, caption.row1);
                 const double on_black = caption_contrast(c.with_on_black, c.without_on_black, caption.row0, caption.row1);
                 const bool counts = on_black >= room;
                 std::printf("t=%d greeting %d, %s: %.2f:1 (on a black sky %.2f:1)%s\n", t, k, caption.what, on_sky,
                             on_black, counts ? "" : ", not counted");
-                if (counts) caption.least = std::min(caption.least, on_sky);
+                ++caption.least.measured;
+                if (counts) caption.least.value = std::min(caption.least.value, on_sky), ++caption.least.counted;
             }
         }
-    std::printf("least contrast where it counts: greetings %.2f:1, line above %s (at least %.0f:1 wanted)\n",
-                least_name, least_line < 1e9 ? std::to_string(least_line).c_str() : "none counted", least_contrast);
-    return least_name >= least_contrast && (least_line >= least_contrast) ? 0 : 1;
+    auto summary = [](const Least& l) {
+        char text[96];
+        if (l.counted)
+            std::snprintf(text, sizeof text, "%.2f:1 in %d of %d frames", l.value, l.counted, l.measured);
+        else
+            std::snprintf(text, sizeof text, "none of %d frames counted", l.measured);
+        return std::string(text);
+    };
+    std::printf("least contrast where it counts: greetings %s, line above %s (at least %.0f:1 wanted)\n",
+                summary(name).c_str(), summary(line).c_str(), least_contrast);
+    // A greeting that no frame counts is not measured: that fails too.
+    return name.counted && name.value >= least_contrast && line.value >= least_contrast ? 0 : 1;
 }
 
 }  // namespace
