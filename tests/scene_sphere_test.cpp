@@ -19,6 +19,7 @@
 #include "support/leaf_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
+#include "support/tagged_mesh.h"
 #include "support/test_support.h"
 
 namespace {
@@ -218,6 +219,11 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
             e.colour = {1 - s, 1 - s, 1 - s, 1};
             want.push_back(e);
         }
+    // The glyph sphere is scaled by 0.85 and turned 337.5 degrees about (1, 2, 3):
+    // a triangle 300 out on each axis shows both.
+    mesh_sphere = tagged_triangle(0.0625f, {300, 0, 0}, {0, 300, 0}, {0, 0, 300});
+    ProbeMatrix sphere;
+    sphere.scale(0.85, 0.85, 0.85).rotate(337.5, 1, 2, 3);
     for (const LeafForm form : leaf_forms) {
         SCOPED_TRACE(leaf_form_name(form));
         leaf_form_set(form);
@@ -225,6 +231,18 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
         EXPECT_NEAR(global_camera.fov, 32 + 20 * sphere_camera_at(c), 1e-4);
         camera_apply(global_camera);
         EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
+        const auto glyphs = tagged(polygons, 0.0625f);
+        ASSERT_EQ(glyphs.size(), 1u);
+        const ProbeView view = probe_view();
+        ProbeMatrix full = view.projection;
+        full.multiply(view.model.m).multiply(sphere.m);
+        for (size_t k = 0; k < 3; ++k) {
+            std::array<double, 3> at{};
+            at[k] = 300;
+            const auto w = full.apply(at[0], at[1], at[2]);
+            EXPECT_NEAR(glyphs[0][k].x, (w[0] / w[3] + 1) * 320, 0.05) << k;
+            EXPECT_NEAR(glyphs[0][k].y, (w[1] / w[3] + 1) * 240, 0.05) << k;
+        }
 
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
@@ -236,6 +254,7 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
         EXPECT_FLOAT_EQ(colour[3], sphere_glow_mix(c));
     }
     leaf_form_set(LeafForm::batched);
+    mesh_sphere = TGeoxData{};
 }
 
 TEST_F(Sphere, SphereShowsWithinABeatAndIsBlackedOutAtItsStart) {
@@ -254,6 +273,22 @@ TEST_F(Sphere, SphereShowsWithinABeatAndIsBlackedOutAtItsStart) {
         EXPECT_GE(centre.r, k.min_centre);
         EXPECT_LE(centre.r, k.max_centre);
     }
+    // Leaves that pass their alpha test are drawn unblended: with a texture
+    // alpha of 0 the nearest leaf shows its own brown (at most 90, 60, 30
+    // before the glow). Added up, as the glow's blend function would, the
+    // leaves at the centre burn to a bright orange.
+    add_textures(0);
+    scene.draw(4437);
+    std::vector<uint8_t> rgb(100 * 100 * 3);
+    glReadPixels(270, 190, 100, 100, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int brown = 0, bright = 0;
+    for (size_t k = 0; k < rgb.size(); k += 3) {
+        const bool leafy = rgb[k] > rgb[k + 2] + 40;
+        brown += leafy;
+        bright += leafy && rgb[k] > 150;
+    }
+    EXPECT_GT(brown, 1000);
+    EXPECT_LT(bright, 500);
     mesh_sphere = TGeoxData{};
 }
 
