@@ -97,6 +97,13 @@ TEST_F(Killme, LoadDrawsSevenValuesPerLeafAndTheScatterLiesWhereTheTableSays) {
 }
 
 TEST_F(Killme, BothGroupsStandWhereTheirPlacementsPutThem) {
+    // Markers with a corner up the GL's y as well, so that every axis of the scales shows.
+    TGeoxData upright = marker_triangle(figure_u, figure_v);
+    upright.vertices[2] = {0, 0, 1, figure_u, figure_v, 0, 1, 0};
+    for (TGeoxScene* set : {&meshset_killkiller, &meshset_killdead})
+        for (TGeoxData& mesh : set->meshes) mesh = upright;
+    // Close enough that a unit anywhere moves a corner by more than half a pixel.
+    write("killme1.camera", close_path({-170, 300, 600}, {-170, 0, 0}));
     random_seed = 1;
     scene.load();
     const auto polygons = feedback_polygons([&] { scene.draw(0); });
@@ -107,9 +114,33 @@ TEST_F(Killme, BothGroupsStandWhereTheirPlacementsPutThem) {
     for (size_t k = 0; k < 2; ++k) {
         expect_window_point(figures[k][0], {-240, 8, -230}, "killer origin");
         expect_window_point(figures[k][1], plus({-240, 8, -230}, turn_y(210, {4, 0, 0})), "killer corner");
+        expect_window_point(figures[k][2], {-240, 12, -230}, "killer top");
     }
     expect_window_point(figures[2][0], {-100, 0, 300}, "dead origin");
     expect_window_point(figures[2][1], {-96, 0, 300}, "dead corner, scale 4");
+    expect_window_point(figures[2][2], {-100, 4, 300}, "dead top, scale 4");
+
+    // The blots: the plane's first triangle, corners (-1, -1), (1, -1), (1, 1)
+    // in x and z. Under the killers: their translate, turn and scale 4, then
+    // (11, 4.75, -51) and scale 8.75; under the dead: (-100, 19, 300), scale 35.
+    const auto killer_blot = [](double x, double z) {
+        return plus({-240, 0, -230}, turn_y(210, {4 * (11 + 8.75 * x), 4 * 4.75, 4 * (-51 + 8.75 * z)}));
+    };
+    const auto dead_blot = [](double x, double z) { return Point{-100 + 35 * x, 19, 300 + 35 * z}; };
+    std::vector<std::array<Point, 3>> blots = {
+        {killer_blot(-1, -1), killer_blot(1, -1), killer_blot(1, 1)},
+        {dead_blot(-1, -1), dead_blot(1, -1), dead_blot(1, 1)}};
+    size_t found = 0;
+    for (const FeedbackPolygon& p : polygons) {
+        if (found == blots.size()) break;
+        if (p.size() != 3 || p[0].s != 0 || p[0].t != 0 || p[1].s != 1 || p[1].t != 0 || p[2].s != 1 || p[2].t != 1)
+            continue;
+        const Point want = project(blots[found][0]);
+        if (std::fabs(p[0].x - want.x) > 0.05 || std::fabs(p[0].y - want.y) > 0.05) continue;
+        for (size_t k = 1; k < 3; ++k) expect_window_point(p[k], blots[found][k], "blot corner");
+        ++found;
+    }
+    EXPECT_EQ(found, blots.size()) << "the blots in drawing order, each where its transform puts it";
 }
 
 // ---- killfall ----
