@@ -137,6 +137,22 @@ TEST_F(Killself, LeavesSpinByTheParityOfTheirKindSeenFromClose) {
 
 // A wall of the yard stands between the camera and the figure: the figure,
 // drawn after the depth clear, shows in front of the blurred wall all the same.
+// Lifted 8, scaled 4 and turned half round about y, read back from close:
+// the marker's corner along x ends 4 along -x, its corner up the GL's y 4 up.
+TEST_F(Killself, TheFigureStandsWhereItsPlacementPutsIt) {
+    TGeoxData upright = marker_triangle(figure_u, figure_v);
+    upright.vertices[2] = {0, 0, 1, figure_u, figure_v, 0, 1, 0};
+    meshset_killself.meshes = {upright};
+    write("killself1.camera", close_path({10, 40, 60}, {0, 10, 0}));
+    load();
+    const auto polygons = feedback_polygons([&] { scene.draw(10000); });
+    const auto figure = marked_polygons(polygons, figure_u, figure_v);
+    ASSERT_EQ(figure.size(), 1u);
+    expect_window_point(figure[0][0], {0, 8, 0}, "origin");
+    expect_window_point(figure[0][1], {-4, 8, 0}, "corner along x");
+    expect_window_point(figure[0][2], {0, 12, 0}, "top");
+}
+
 TEST_F(Killself, TheFigureIsNeverHiddenByTheYard) {
     TGeoxData wall;  // upright in the GL's x and y, across the whole view
     wall.vertices = {{-9000, 0, -9000, 0, 0, 0, 0, 1}, {9000, 0, -9000, 1, 0, 0, 0, 1},
