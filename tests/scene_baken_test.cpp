@@ -16,6 +16,7 @@
 #include "scenes/scene_baken.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
+#include "support/tagged_mesh.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
@@ -119,6 +120,7 @@ TEST_F(BakenScene, FountainLeavesFollowTheirCyclesAndNoneBeforeAThirdOfTheWay) {
         int32_t t;
         bool none;  // the edge where even the fastest leaf has not started
     };
+    set_meshes(meshset_baken, {{"lamp", tagged_triangle(0.0625f, {0, 0, 0}, {10, 0, 0}, {0, 10, 0})}});
     for (const Case& c : {Case{start, true}, Case{start + 6338, true}, Case{start + 9056, false},
                           Case{start + 13584, false}, Case{end - 1, false}}) {
         const float p = scene_progress(scene, c.t);
@@ -140,9 +142,18 @@ TEST_F(BakenScene, FountainLeavesFollowTheirCyclesAndNoneBeforeAThirdOfTheWay) {
             camera_apply(global_camera);
             EXPECT_EQ(probe_leaves(polygons).size(), expected.size());
             EXPECT_EQ(expect_probe_leaves(polygons, expected, probe_size), expected.size());
+            // The beacon stands 24 lower than its meshes are made.
+            const auto beacon = tagged(polygons, 0.0625f);
+            ASSERT_EQ(beacon.size(), 1u);
+            for (size_t k = 0; k < 3; ++k) {
+                const ProjectedPoint want = project_point(k == 1 ? 10 : 0, k == 2 ? -14 : -24, 0);
+                EXPECT_NEAR(beacon[0][k].x, want.x, 0.05) << k;
+                EXPECT_NEAR(beacon[0][k].y, want.y, 0.05) << k;
+            }
         }
     }
     leaf_form_set(LeafForm::batched);
+    meshset_baken = TGeoxScene{};
 }
 
 // The full-screen black quad of the fade, and the two black caption lines.
