@@ -215,6 +215,39 @@ struct KillfallCase {
     double decal_alpha;
 };
 
+// The body and the blot under it read back from close, where a degree of the
+// body's turn or a unit of either's place moves a corner by pixels.
+TEST_F(Killfall, BodyAndBlotStandWhereTheirTransformsPutThem) {
+    TGeoxData upright = marker_triangle(figure_u, figure_v);
+    upright.vertices[2] = {0, 0, 1, figure_u, figure_v, 0, 1, 0};
+    meshset_killdead.meshes = {upright};
+    write("killfall1.camera", close_path({20, -270, 40}, {0, -298, 0}));
+    load();
+    const auto polygons = feedback_polygons([&] { scene.draw(30000); });
+    const auto body = marked_polygons(polygons, figure_u, figure_v);
+    ASSERT_EQ(body.size(), 1u);
+    // Landed at -300, turned 260 p, scaled 5.
+    expect_window_point(body[0][0], {0, -300, 0}, "body origin");
+    expect_window_point(body[0][1], plus({0, -300, 0}, turn_y(260 * 0.3, {5, 0, 0})), "body corner");
+    expect_window_point(body[0][2], {0, -295, 0}, "body top");
+
+    write("killfall1.camera", close_path({0, 600, 1200}, {0, 19, 0}));
+    load();
+    const auto seen = feedback_polygons([&] { scene.draw(30000); });
+    // The plane's first triangle, 19 up and scaled 350.
+    const std::array<Point, 3> blot = {Point{-350, 19, -350}, Point{350, 19, -350}, Point{350, 19, 350}};
+    int found = 0;
+    for (const FeedbackPolygon& q : seen) {
+        if (q.size() != 3 || q[0].s != 0 || q[0].t != 0 || q[1].s != 1 || q[1].t != 0 || q[2].s != 1 || q[2].t != 1)
+            continue;
+        const Point want = project(blot[0]);
+        if (std::fabs(q[0].x - want.x) > 0.05 || std::fabs(q[0].y - want.y) > 0.05) continue;
+        for (size_t k = 1; k < 3; ++k) expect_window_point(q[k], blot[k], "blot corner");
+        ++found;
+    }
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(Killfall, FrameValuesAtTheLandingAndTheFold) {
     const KillfallCase cases[] = {
         {0, 1, 1.3L, 3700, 0, false, 0},
