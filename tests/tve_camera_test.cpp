@@ -374,6 +374,30 @@ TEST(CameraRotate, BlocksTurnTheSameOffsetAndOverwrite) {
     }
 }
 
+TEST(CameraRotate, SineAndCosineAreExtended) {
+    // Each block's first component nearly cancels here, so sin and cos taken
+    // in double instead of extended precision give -0x1.d58f1cp-14.
+    const float e = -0x1.0059a6p+5f, t = -0x1.87bp-6f;    // the cancelling axis
+    const float ep = -0x1.a8c266p+4f, tp = -0x1.d75e1p+4f; // the axis the sine takes
+    const float a = -0x1.620dc8p-3f;
+    struct Case {
+        float a1, a2, a3;
+        TVector3 eye, target;
+        float TVector3::*turned;
+    };
+    const Case cases[] = {
+        {a, 0, 0, {0, ep, e}, {0, tp, t}, &TVector3::z},
+        {0, a, 0, {ep, 0, e}, {tp, 0, t}, &TVector3::z},
+        {0, 0, a, {e, ep, 0}, {t, tp, 0}, &TVector3::x},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.a1 << " " << k.a2 << " " << k.a3);
+        TCamera cam{50, k.eye, k.target, {0, 1, 0}};
+        camera_rotate(cam, k.a1, k.a2, k.a3);
+        EXPECT_EQ(cam.target.*k.turned, -0x1.d58f1ep-14f);
+    }
+}
+
 // Column-major 4x4 products, as the GL keeps its matrices.
 using Mat = std::array<double, 16>;
 

@@ -26,6 +26,8 @@ TEST(SplineHermite, EndsAndTangents) {
         // in float, give other last bits.
         {0x1.cb4a26p+2f, -0x1.adcba4p+4f, -0x1.6199d2p+6f, 0x1.03ce9ep-1f, -0x1.a6ed66p+2f},
         {-0x1.e313c2p+3f, 0x1.057b5p+6f, -0x1.2cf55cp+6f, 0x1.c93182p-3f, 0x1.6d9a36p+3f},
+        // The two halves of the sum rounded to double first give -0x1.30afacp+5.
+        {0x1.82dc4p+1f, -0x1.f6664p+4f, 0x1.c000e8p+5f, 0x1.570546p-1f, -0x1.30afaep+5f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(spline_hermite(c.p0, c.p1, c.p2, c.t), c.want) << c.p0 << " " << c.p1 << " " << c.p2 << " " << c.t;

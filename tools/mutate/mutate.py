@@ -5,7 +5,7 @@ A mutation that no test program fails on is reported as a survivor.
 
 Not part of CI; it counts nothing. Usage:
 
-    tools/mutate/mutate.py [--build DIR] [--match TEXT] LIST...
+    tools/mutate/mutate.py [--build DIR] [--match TEXT] [--quick] LIST...
 
 A list holds groups and mutations:
 
@@ -113,14 +113,17 @@ def targets_of(programs):
 
 
 def build(build_dir, targets):
-    r = subprocess.run(["cmake", "--build", build_dir, "-j4", "--target", *targets],
+    r = subprocess.run(["cmake", "--build", build_dir, "-j3", "--target", *targets],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return r.returncode == 0, r.stdout
 
 
-def run_program(build_dir, program, timeout):
+def run_program(build_dir, program, timeout, quick=False):
     name, _, flt = program.partition(":")
     cmd = [os.path.join(build_dir, "tests", name)]
+    if quick:
+        # death tests fork and are slow; a survivor is run again with them
+        flt = (flt + (":" if "-" in flt else "-") if flt else "-") + "*Death*"
     if flt:
         cmd.append("--gtest_filter=" + flt)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
@@ -152,6 +155,8 @@ def main():
     ap.add_argument("--match", default="", help="run only mutations whose file or text contains this")
     ap.add_argument("--timeout", type=int, default=600, help="seconds per test program")
     ap.add_argument("--check", action="store_true", help="only check that every mutation applies")
+    ap.add_argument("--quick", action="store_true",
+                    help="run the programs without their death tests first, and in full only for a survivor")
     ap.add_argument("lists", nargs="+")
     args = ap.parse_args()
     build_dir = os.path.abspath(args.build)
@@ -197,10 +202,13 @@ def main():
                 verdict, detail = "no build", out.strip().splitlines()[-1] if out.strip() else ""
             else:
                 verdict, detail = "survived", ""
-                for program in m.programs:
-                    passed, why = run_program(build_dir, program, args.timeout)
-                    if not passed:
-                        verdict, detail = "caught", f"{program.split(':')[0]}: {why}"
+                for quick in ([True, False] if args.quick else [False]):
+                    for program in m.programs:
+                        passed, why = run_program(build_dir, program, args.timeout, quick)
+                        if not passed:
+                            verdict, detail = "caught", f"{program.split(':')[0]}: {why}"
+                            break
+                    if verdict == "caught":
                         break
         finally:
             restore()
