@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -97,7 +98,10 @@ TEST(DemoStart, WritesNoLogLoadsInSlotOrderBetweenLoaderScreensAndStartsTheMusic
         log_init();  // as the modules start: logging on
         ASSERT_TRUE(log_enabled);
 
+        testing::internal::CaptureStderr();
         start_with_recording_scenes();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("cannot open"), std::string::npos) << "the soundtrack opens: " << said;
 
         if (c.log_exists)
             EXPECT_EQ(read_bytes(copy.dir.file("loading.log")), std::vector<uint8_t>(old_log.begin(), old_log.end()));
@@ -167,8 +171,22 @@ TEST(DemoStartDraws, WholeStartUpMakes543461DrawsInSlotOrder) {
     seeds_at_screens.clear();
     device_context = gl_test_context().dc;
     demo_loader_screen_hook = note_seed;
+    TCamera camera = global_camera;
+    camera.fov = 33.5f;
+    camera.position = {1.5f, -2.25f, 7};
+    global_camera = camera;
     demo_start();
     demo_loader_screen_hook = nullptr;
+    // The warm-up behind the last screen draws every scene once and puts back
+    // what frames write: the camera, and the live water set as loaded.
+    EXPECT_EQ(std::memcmp(&global_camera, &camera, sizeof camera), 0);
+    ASSERT_EQ(meshset_waterleafs_live.count, meshset_waterleafs.count);
+    for (int32_t k = 0; k < meshset_waterleafs.count; ++k) {
+        const auto& live = meshset_waterleafs_live.meshes[static_cast<size_t>(k)].vertices;
+        const auto& rest = meshset_waterleafs.meshes[static_cast<size_t>(k)].vertices;
+        ASSERT_EQ(live.size(), rest.size());
+        EXPECT_EQ(std::memcmp(live.data(), rest.data(), live.size() * sizeof live[0]), 0) << "water mesh " << k;
+    }
     ASSERT_EQ(seeds_at_screens.size(), 16u);
     struct Load {
         const char* what;  // loaded between this screen and the previous one

@@ -107,8 +107,9 @@ TEST(CameraPathSample, CountFourHasTwoSegments) {
 // from the program in exact arithmetic: seg is 1/n rounded to float, i - 1 the
 // exact n·t truncated, u = (t - (i - 1)·seg) / seg rounded once. Float
 // arithmetic, an unrounded seg, or t·n - (i - 1) give u another last bit; a
-// float product n·t would put the second case in the next segment. Since seg
-// is rounded, u may pass 1 by a bit (third case).
+// float product n·t would put the last two cases in the next segment, which
+// on a zig-zag path gives the third other last bits (a straight path hides
+// it). Since seg is rounded, u may pass 1 by a bit (third case).
 TEST(CameraPathSample, SegmentAndParameterAreFormedAsStated) {
     struct Case {
         int32_t count;
@@ -123,6 +124,8 @@ TEST(CameraPathSample, SegmentAndParameterAreFormedAsStated) {
     };
     for (const Case& c : cases) {
         auto path = distinct_path(c.count);
+        for (int s = 0; s < camera_path_slots; ++s)
+            path->cameras[s] = distinct_camera((s % 2 ? 1.0f : -1.0f) * (500.0f + 3.0f * s));
         EXPECT_EQ(sample(*path, c.t), hermite_of_slots(*path, c.segment, c.u)) << c.count << " at " << c.t;
     }
 }
