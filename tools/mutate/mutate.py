@@ -113,7 +113,7 @@ def targets_of(programs):
 
 
 def build(build_dir, targets):
-    r = subprocess.run(["cmake", "--build", build_dir, "-j4", "--target", *targets],
+    r = subprocess.run(["cmake", "--build", build_dir, "-j3", "--target", *targets],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return r.returncode == 0, r.stdout
 
