@@ -64,8 +64,13 @@ TEST_F(CaptionScenes, TitleInsetNarrowsAndBrightnessRisesToTheMiddle) {
     title.start_time = 0;
     title.end_time = 18112;
     // b = (1 - p)/10, c = 3b/4; at p = 1/4 the brightness is 0.6 sin(pi/4) = 0.424264.
+    // At t = 2, p = 0.000110424029 as a float: 1 - p rounds to 0.999889553, whose
+    // tenth rounds to 0.0999889523 (the tenth of 1 - p rounded once would be
+    // 0.0999889597); c = 0.0749917179 and the brightness 0.6 sin(pi p) = 0.000208.
     const TitleCase cases[] = {{0, 0.1f, 0.075f, "black 0.000000"},
-                               {4528, 0.075f, 0.05625f, "black 0.424264"},
+                               {2, 0.0999889523f, 0.0749917179f, "black 0.000208"},
+                               // three quarters of the float 0.075 round to 0.0562500022
+                               {4528, 0.075f, 0.0562500022f, "black 0.424264"},
                                {9056, 0.05f, 0.0375f, "black 0.600000"}};
     for (const TitleCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "t = " << k.t);
@@ -82,8 +87,8 @@ TEST_F(CaptionScenes, TitleInsetNarrowsAndBrightnessRisesToTheMiddle) {
                                 Corner{640, 60, 1 - k.b, 1 - k.c}, Corner{0, 60, k.b, 1 - k.c}}) {
             const FeedbackVertex* v = feedback_find(picture, c.x, c.y);
             ASSERT_NE(v, nullptr) << c.x << "," << c.y;
-            EXPECT_NEAR(v->s, c.s, 1e-7);
-            EXPECT_NEAR(v->t, c.t, 1e-7);
+            EXPECT_EQ(v->s, c.s);
+            EXPECT_EQ(v->t, c.t);
             EXPECT_EQ(v->a, 0.75f) << "no colour of its own";
         }
         EXPECT_EQ(probe_post_steps(polygons), std::string(k.brightness) +

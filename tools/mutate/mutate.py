@@ -192,16 +192,18 @@ def main():
         try:
             with open(full, "w") as f:
                 f.write(mutated)
-            ok, out = build(build_dir, targets_of(m.programs))
-            if not ok:
-                verdict, detail = "no build", out.strip().splitlines()[-1] if out.strip() else ""
-            else:
-                verdict, detail = "survived", ""
-                for program in m.programs:
-                    passed, why = run_program(build_dir, program, args.timeout)
-                    if not passed:
-                        verdict, detail = "caught", f"{program.split(':')[0]}: {why}"
-                        break
+            # Each program is built just before it runs, so a mutation caught by
+            # the first one costs no links of the others.
+            verdict, detail = "survived", ""
+            for program in m.programs:
+                ok, out = build(build_dir, targets_of([program]))
+                if not ok:
+                    verdict, detail = "no build", out.strip().splitlines()[-1] if out.strip() else ""
+                    break
+                passed, why = run_program(build_dir, program, args.timeout)
+                if not passed:
+                    verdict, detail = "caught", f"{program.split(':')[0]}: {why}"
+                    break
         finally:
             restore()
         if verdict == "survived" and m.reason:
