@@ -182,18 +182,29 @@ TEST_F(CaptionScenes, OutroWhitensTheFirstHalfAndBlursMoreAndMore) {
         int32_t t;
         const char* whiteout;
         const char* blur;
+        float m;  // the blur's mix as the GL receives it
     };
+    // At t = 289855, p = 0.00347835687: m = 0.968771994 rounded once from extended
+    // precision (0.968772054 in single precision); a = 0.323317.
     const Case cases[] = {
-        {289792, "white 0.000000, ", "glow 1.000000"},
-        {294320, "white 0.917004, ", "glow 0.625000"},
-        {298847, "white 1.000000, ", "glow 0.396494"},
-        {298848, "", "glow 0.396447"},
-        {304282, "", "glow 0.152769"},
+        {289792, "white 0.000000, ", "glow 1.000000", 1},
+        {289855, "white 0.323317, ", "glow 0.968772", 0.968771994f},
+        {294320, "white 0.917004, ", "glow 0.625000", 0.625f},
+        {298847, "white 1.000000, ", "glow 0.396494", 0.396493733f},
+        {298848, "", "glow 0.396447", 0.396446615f},
+        {304282, "", "glow 0.152769", 0.152769208f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t = " << c.t);
-        const std::string steps = probe_post_steps(feedback_polygons([&] { outro.draw(c.t); }));
+        const auto polygons = feedback_polygons([&] { outro.draw(c.t); });
+        const std::string steps = probe_post_steps(polygons);
         EXPECT_EQ(steps, captions + c.whiteout + "shrink, small, capture, " + c.blur + ", " + end);
+        // The first blended glow is the blur's.
+        for (const FeedbackPolygon& p : polygons)
+            if (post_steps_detail::step_of(p).rfind("glow", 0) == 0) {
+                EXPECT_EQ(p[0].a, c.m);
+                break;
+            }
         key_states.fill(0);
     }
     outro.draw(294320);
