@@ -144,6 +144,7 @@ TEST_F(GreetScene, EachSixteenthShowsOneEntryGrowingAndPulsing) {
     greet.load();
     const GreetingCase cases[] = {
         {2.5 / 16, 2, 45, 1},      // the middle of a sixteenth
+        {3.5 / 16, 3, 45, 1},      // an odd one, where sin(16 pi p) is -1
         {14.5 / 16, 14, 45, 1},    // "hv11 visitors"
         {14.25 / 16, 14, 42.5f, static_cast<float>(std::sqrt(0.5))},
         {15.5 / 16, 15, 0, 0},     // the empty last entry draws no cell
