@@ -373,9 +373,11 @@ TEST_F(Meadow, EachLookBindsItsTexturesAndSkyScale) {
                         glGetDoublev(GL_PROJECTION_MATRIX, projection);
                         glGetIntegerv(GL_VIEWPORT, viewport);
                         gluProject(x, y, -S, model, projection, viewport, &wx, &wy, &wz);
-                        at_corner = at_corner || (std::fabs(v.x - wx) < 0.02 && std::fabs(v.y - wy) < 0.02);
+                        // Seen from the dome's centre a scale moves no corner on screen, only in depth.
+                        at_corner = at_corner || (std::fabs(v.x - wx) < 0.02 && std::fabs(v.y - wy) < 0.02 &&
+                                                  std::fabs(v.z - wz) < 1e-5);
                     }
-                EXPECT_TRUE(at_corner) << "sky corner at " << v.x << "," << v.y;
+                EXPECT_TRUE(at_corner) << "sky corner at " << v.x << "," << v.y << "," << v.z;
             }
         mesh_sphere = square_mesh(3, 2, -1);
         horizon_view(1e6f);
