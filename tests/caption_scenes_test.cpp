@@ -64,8 +64,13 @@ TEST_F(CaptionScenes, TitleInsetNarrowsAndBrightnessRisesToTheMiddle) {
     title.start_time = 0;
     title.end_time = 18112;
     // b = (1 - p)/10, c = 3b/4; at p = 1/4 the brightness is 0.6 sin(pi/4) = 0.424264.
+    // At t = 2, p = 0.000110424029 as a float: 1 - p rounds to 0.999889553, whose
+    // tenth rounds to 0.0999889523 (the tenth of 1 - p rounded once would be
+    // 0.0999889597); c = 0.0749917179 and the brightness 0.6 sin(pi p) = 0.000208.
     const TitleCase cases[] = {{0, 0.1f, 0.075f, "black 0.000000"},
-                               {4528, 0.075f, 0.05625f, "black 0.424264"},
+                               {2, 0.0999889523f, 0.0749917179f, "black 0.000208"},
+                               // three quarters of the float 0.075 round to 0.0562500022
+                               {4528, 0.075f, 0.0562500022f, "black 0.424264"},
                                {9056, 0.05f, 0.0375f, "black 0.600000"}};
     for (const TitleCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "t = " << k.t);
@@ -82,8 +87,8 @@ TEST_F(CaptionScenes, TitleInsetNarrowsAndBrightnessRisesToTheMiddle) {
                                 Corner{640, 60, 1 - k.b, 1 - k.c}, Corner{0, 60, k.b, 1 - k.c}}) {
             const FeedbackVertex* v = feedback_find(picture, c.x, c.y);
             ASSERT_NE(v, nullptr) << c.x << "," << c.y;
-            EXPECT_NEAR(v->s, c.s, 1e-7);
-            EXPECT_NEAR(v->t, c.t, 1e-7);
+            EXPECT_EQ(v->s, c.s);
+            EXPECT_EQ(v->t, c.t);
             EXPECT_EQ(v->a, 0.75f) << "no colour of its own";
         }
         EXPECT_EQ(probe_post_steps(polygons), std::string(k.brightness) +
@@ -177,18 +182,29 @@ TEST_F(CaptionScenes, OutroWhitensTheFirstHalfAndBlursMoreAndMore) {
         int32_t t;
         const char* whiteout;
         const char* blur;
+        float m;  // the blur's mix as the GL receives it
     };
+    // At t = 289855, p = 0.00347835687: m = 0.968771994 rounded once from extended
+    // precision (0.968772054 in single precision); a = 0.323317.
     const Case cases[] = {
-        {289792, "white 0.000000, ", "glow 1.000000"},
-        {294320, "white 0.917004, ", "glow 0.625000"},
-        {298847, "white 1.000000, ", "glow 0.396494"},
-        {298848, "", "glow 0.396447"},
-        {304282, "", "glow 0.152769"},
+        {289792, "white 0.000000, ", "glow 1.000000", 1},
+        {289855, "white 0.323317, ", "glow 0.968772", 0.968771994f},
+        {294320, "white 0.917004, ", "glow 0.625000", 0.625f},
+        {298847, "white 1.000000, ", "glow 0.396494", 0.396493733f},
+        {298848, "", "glow 0.396447", 0.396446615f},
+        {304282, "", "glow 0.152769", 0.152769208f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t = " << c.t);
-        const std::string steps = probe_post_steps(feedback_polygons([&] { outro.draw(c.t); }));
+        const auto polygons = feedback_polygons([&] { outro.draw(c.t); });
+        const std::string steps = probe_post_steps(polygons);
         EXPECT_EQ(steps, captions + c.whiteout + "shrink, small, capture, " + c.blur + ", " + end);
+        // The first blended glow is the blur's.
+        for (const FeedbackPolygon& p : polygons)
+            if (post_steps_detail::step_of(p).rfind("glow", 0) == 0) {
+                EXPECT_EQ(p[0].a, c.m);
+                break;
+            }
         key_states.fill(0);
     }
     outro.draw(294320);

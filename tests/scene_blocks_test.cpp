@@ -378,12 +378,12 @@ TEST_F(SceneBlocks, MeshSetBindsPrefixedKeysAndTheTransformFormPushesPerMesh) {
     EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), stone);
 }
 
-// A square over -1..1 in the GL's x and z at height 0, as the ground and sky
+// A square over -1..1 in the GL's x and z at height slope * x, as the ground and sky
 // planes lie; its corners carry (tag, 0.1) to (tag, 0.4) in drawing order.
-TGeoxData flat_tagged_square(float tag) {
+TGeoxData flat_tagged_square(float tag, float slope = 0) {
     TGeoxData mesh;
     const float xs[4] = {-1, 1, 1, -1}, zs[4] = {-1, -1, 1, 1};
-    for (int k = 0; k < 4; ++k) mesh.vertices.push_back({xs[k], zs[k], 0, tag, 0.1f * (k + 1), 0, 1, 0});
+    for (int k = 0; k < 4; ++k) mesh.vertices.push_back({xs[k], zs[k], slope * xs[k], tag, 0.1f * (k + 1), 0, 1, 0});
     mesh.faces = {{0, 1, 2, 0, 1, 0}, {0, 2, 3, 0, 1, 0}};
     mesh.vertexCount = 4;
     mesh.faceCount = 2;
@@ -439,7 +439,8 @@ TEST_F(SceneBlocks, YardBackdropMovesTheYardAndFlattensTheSkyAboveIt) {
     meshset_yard.count = 1;
     meshset_yard.meshes = {flat_tagged_square(0.5f)};
     meshset_yard.filteredNames = {"wall"};
-    mesh_plane = flat_tagged_square(0.25f);
+    // A sloping plane: only the y scale of 0 lays it flat at 5000.
+    mesh_plane = flat_tagged_square(0.25f, 0.5f);
 
     struct View {
         const char* name;

@@ -64,6 +64,8 @@ protected:
         texture_table_clear(texture_table);
         texture_table_add(texture_table, "font", make_solid_texture(255, 255, 255, 255));
         texture_table_add(texture_table, "skybw", make_solid_texture(255, 255, 255, 255));
+        // The colour meadow's sky, which this scene must not take.
+        texture_table_add(texture_table, "sky", make_solid_texture(255, 0, 0, 255));
         mesh_sphere = ahead_triangle();
         mesh_plane = TGeoxData{};
         mesh_grass = TGeoxData{};
@@ -142,6 +144,7 @@ TEST_F(GreetScene, EachSixteenthShowsOneEntryGrowingAndPulsing) {
     greet.load();
     const GreetingCase cases[] = {
         {2.5 / 16, 2, 45, 1},      // the middle of a sixteenth
+        {3.5 / 16, 3, 45, 1},      // an odd one, where sin(16 pi p) is -1
         {14.5 / 16, 14, 45, 1},    // "hv11 visitors"
         {14.25 / 16, 14, 42.5f, static_cast<float>(std::sqrt(0.5))},
         {15.5 / 16, 15, 0, 0},     // the empty last entry draws no cell
@@ -215,6 +218,13 @@ TEST_F(GreetScene, SkyGreysDownAndTheWhiteOutOnlyCoversTheFirstHalf) {
             EXPECT_TRUE(found) << "white-out alpha " << a;
         }
     }
+    // Drawn for real, the sky ahead is grey: the black-and-white sky, not the colour one.
+    add_neutral_letterbox();
+    glViewport(0, 0, 640, 480);
+    greet.draw(at(0.75));
+    const Rgb sky = read_pixel(320, 205);  // below the greeting
+    EXPECT_GT(sky.r, 20);
+    EXPECT_NEAR(sky.g, sky.r, 2);
 }
 
 // A triangle in GL axes whose corners carry (tag, 0.1), (tag, 0.2), (tag, 0.3).
@@ -320,6 +330,14 @@ TEST_F(GreetScene, LayersStandWhereTheirTransformsPutThemAndTheStepsFollow) {
     const Rgb clear = read_pixel(20, 200);
     EXPECT_EQ(clear.r + clear.g, 0);
     EXPECT_EQ(clear.b, 255);
+    // The grass's alpha test is reset after it.
+    GLint func = 0;
+    GLfloat ref = -1;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_EQ(func, GL_ALWAYS);
+    EXPECT_EQ(ref, 0);
     EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 

@@ -373,9 +373,11 @@ TEST_F(Meadow, EachLookBindsItsTexturesAndSkyScale) {
                         glGetDoublev(GL_PROJECTION_MATRIX, projection);
                         glGetIntegerv(GL_VIEWPORT, viewport);
                         gluProject(x, y, -S, model, projection, viewport, &wx, &wy, &wz);
-                        at_corner = at_corner || (std::fabs(v.x - wx) < 0.02 && std::fabs(v.y - wy) < 0.02);
+                        // Seen from the dome's centre a scale moves no corner on screen, only in depth.
+                        at_corner = at_corner || (std::fabs(v.x - wx) < 0.02 && std::fabs(v.y - wy) < 0.02 &&
+                                                  std::fabs(v.z - wz) < 1e-5);
                     }
-                EXPECT_TRUE(at_corner) << "sky corner at " << v.x << "," << v.y;
+                EXPECT_TRUE(at_corner) << "sky corner at " << v.x << "," << v.y << "," << v.z;
             }
         mesh_sphere = square_mesh(3, 2, -1);
         horizon_view(1e6f);
@@ -385,6 +387,32 @@ TEST_F(Meadow, EachLookBindsItsTexturesAndSkyScale) {
         // 15 degrees below the horizon the floor lies nearer than a wall at 150
         // but farther than one at 50.
         expect_rgb(read_pixel(320, 128), c.wide ? c.ground : c.sky, "15 degrees down");
+    }
+
+    // The ground is moved down 24 and then stretched 64 times across: a triangle at
+    // GL (0, 0, -5), (1, 0, -5), (0, 0, -6) lands at (0, -24, -320), (64, -24, -320), (0, -24, -384).
+    mesh_sphere = TGeoxData{};
+    mesh_plane.vertices = {{0, -5, 0, 0.5f, 0.5f, 0, 0, 1}, {1, -5, 0, 0.5f, 0.5f, 0, 0, 1},
+                           {0, -6, 0, 0.5f, 0.5f, 0, 0, 1}};
+    mesh_plane.faces = {{0, 1, 2, 0, 0, 1}};
+    mesh_plane.vertexCount = 3;
+    mesh_plane.faceCount = 1;
+    horizon_view(1e6f);
+    const auto ground = feedback_polygons([&] { scene_meadow_draw(meadow, MeadowVariant::colour); });
+    ASSERT_EQ(ground.size(), 1u);
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double world[3][3] = {{0, -24, -320}, {64, -24, -320}, {0, -24, -384}};
+    for (int k = 0; k < 3; ++k) {
+        GLdouble wx, wy, wz;
+        gluProject(world[k][0], world[k][1], world[k][2], model, projection, viewport, &wx, &wy, &wz);
+        bool found = false;
+        for (const FeedbackVertex& v : ground[0])
+            found = found || (std::fabs(v.x - wx) < 0.02 && std::fabs(v.y - wy) < 0.02 && std::fabs(v.z - wz) < 1e-5);
+        EXPECT_TRUE(found) << "ground corner " << k;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
+#include "support/glow_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
@@ -370,6 +371,8 @@ TEST_F(SceneOverlays, MidBlurKeepsOrReplacesTheFrameAndReappliesTheCamera) {
         glGetFloatv(GL_MODELVIEW_MATRIX, want_model.data());
         EXPECT_EQ(proj, want_proj);
         EXPECT_EQ(model, want_model);
+        // The blur has a weight of its own, not the end-of-frame one.
+        EXPECT_EQ(last_glow_weight_mismatch(140), "");
         glDisable(GL_DEPTH_TEST);
     }
 }

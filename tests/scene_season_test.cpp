@@ -254,10 +254,14 @@ TEST_F(SeasonScene, FrameAndPaneStandLoweredAtTheirScales) {
             if (std::fabs(v.x - p[0]) < 0.02 && std::fabs(v.y - p[1]) < 0.02) return true;
         return false;
     };
-    size_t frame = 0, pane = 0;
+    size_t frame = 0, pane = 0, sky = 0;
     for (const FeedbackPolygon& p : polygons) {
         const bool black = p[0].r == 0 && p[0].g == 0 && p[0].b == 0 && p[0].a == 1;
         const bool tagged = std::fabs(p[0].s - frame_tag) < 1e-6f;
+        if (std::fabs(p[0].s - 0.5f) < 1e-6f) {
+            ++sky;
+            EXPECT_EQ(p[0].r + p[0].g + p[0].b + p[0].a, 4) << "a meadow's sky in white";
+        }
         if (!tagged) continue;
         if (black) {
             ++frame;
@@ -270,6 +274,7 @@ TEST_F(SeasonScene, FrameAndPaneStandLoweredAtTheirScales) {
     }
     EXPECT_EQ(frame, 8u) << "four bars of two triangles";
     EXPECT_EQ(pane, 2u);
+    EXPECT_GE(sky, 4u) << "the far sky wall of both meadows";
 
     glColor4f(1, 1, 1, 0.75f);
     season.draw(99616);

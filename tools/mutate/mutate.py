@@ -197,19 +197,24 @@ def main():
         try:
             with open(full, "w") as f:
                 f.write(mutated)
-            ok, out = build(build_dir, targets_of(m.programs))
-            if not ok:
-                verdict, detail = "no build", out.strip().splitlines()[-1] if out.strip() else ""
-            else:
-                verdict, detail = "survived", ""
-                for quick in ([True, False] if args.quick else [False]):
-                    for program in m.programs:
-                        passed, why = run_program(build_dir, program, args.timeout, quick)
-                        if not passed:
-                            verdict, detail = "caught", f"{program.split(':')[0]}: {why}"
+            # Each program is built just before it first runs, so a mutation
+            # caught by the first one costs no links of the others.
+            verdict, detail = "survived", ""
+            built = set()
+            for quick in ([True, False] if args.quick else [False]):
+                for program in m.programs:
+                    if program not in built:
+                        ok, out = build(build_dir, targets_of([program]))
+                        if not ok:
+                            verdict, detail = "no build", out.strip().splitlines()[-1] if out.strip() else ""
                             break
-                    if verdict == "caught":
+                        built.add(program)
+                    passed, why = run_program(build_dir, program, args.timeout, quick)
+                    if not passed:
+                        verdict, detail = "caught", f"{program.split(':')[0]}: {why}"
                         break
+                if verdict != "survived":
+                    break
         finally:
             restore()
         if verdict == "survived" and m.reason:
