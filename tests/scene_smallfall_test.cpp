@@ -235,4 +235,35 @@ TEST_F(Smallfall, FrameStartsBlackBehindTheCaptionAndLeavesTheGlowState) {
     EXPECT_GT(caption.r, 150);
 }
 
+// A blue yard wall between the camera and the fall hides every leaf: the
+// leaves are depth-tested against the yard drawn before them.
+TEST_F(Smallfall, TheYardInFrontHidesTheLeaves) {
+    load_from(99);
+    const auto brown_pixels = [] {
+        std::vector<uint8_t> rgb(640 * 480 * 3);
+        glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        int n = 0;
+        for (size_t k = 0; k < rgb.size(); k += 3) n += rgb[k] > rgb[k + 2] + 40;
+        return n;
+    };
+    const int32_t bright = start + 18112 / 16;  // brightness 1
+    scene.draw(bright);
+    EXPECT_GT(brown_pixels(), 1000);
+
+    TGeoxData wall;  // upright across the view at x = 5000, in the file's axes (x, z, y)
+    wall.vertices = {{5000, -9000, -9000, 0, 0, 0, 0, 1}, {5000, 9000, -9000, 1, 0, 0, 0, 1},
+                     {5000, 9000, 9000, 1, 1, 0, 0, 1}, {5000, -9000, 9000, 0, 1, 0, 0, 1}};
+    wall.faces = {{0, 1, 2, 0, 0, 1}, {0, 2, 3, 0, 0, 1}};
+    wall.vertexCount = 4;
+    wall.faceCount = 2;
+    meshset_yard.count = 1;
+    meshset_yard.meshes = {wall};
+    meshset_yard.filteredNames = {"wall"};
+    texture_table_add(texture_table, "yard.wall", make_solid_texture(0, 0, 255, 255));
+    scene.draw(bright);
+    EXPECT_LT(brown_pixels(), 20);
+    EXPECT_GT(read_pixel(320, 300).b, 150);
+    meshset_yard = TGeoxScene{};
+}
+
 }  // namespace

@@ -289,6 +289,22 @@ TEST_F(Sphere, SphereShowsWithinABeatAndIsBlackedOutAtItsStart) {
     }
     EXPECT_GT(brown, 1000);
     EXPECT_LT(bright, 500);
+
+    // The glyphs drawn first, 500 nearer the camera than the leaves, hide them:
+    // the leaves are depth-tested.
+    ProbeMatrix undo;
+    undo.rotate(-337.5, 1, 2, 3).scale(1 / 0.85, 1 / 0.85, 1 / 0.85);
+    mesh_sphere = screen_triangle();
+    for (TGeoxVertex& v : mesh_sphere.vertices) {  // the file's y and z are the GL's z and y
+        const auto w = undo.apply(v.x, v.y, -500);
+        v.x = static_cast<float>(w[0]), v.y = static_cast<float>(w[2]), v.z = static_cast<float>(w[1]);
+    }
+    scene.draw(4437);
+    glReadPixels(270, 190, 100, 100, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int hidden_brown = 0;
+    for (size_t k = 0; k < rgb.size(); k += 3) hidden_brown += rgb[k] > rgb[k + 2] + 40;
+    EXPECT_LT(hidden_brown, 50);
+    EXPECT_GE(read_pixel(320, 240).b, 200);
     mesh_sphere = TGeoxData{};
 }
 
