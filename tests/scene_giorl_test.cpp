@@ -341,6 +341,34 @@ TEST_F(GiorlScene, OnlyTheTreeKeyIsAlphaTested) {
     }
 }
 
+// A dark red square behind a dark blue burn square, half faded in, under a
+// green fog a previous frame left on: the meshes are not fogged, and the burn
+// covers what is behind it by its own alpha, so red and blue end up alike
+// (the glow brightens both the same way).
+TEST_F(GiorlScene, BurnCoversThePictureByItsAlphaAndNothingIsFogged) {
+    texture_table_add(texture_table, "giorl.ground", make_solid_texture(100, 0, 0, 255));
+    texture_table_add(texture_table, "burn.ash", make_solid_texture(0, 0, 100, 255));
+    TGeoxData ground = tagged_square(30, 40);
+    TGeoxData burn = tagged_square(20, 40);
+    for (TGeoxVertex& v : ground.vertices) v.z += 16.9f;  // the file's z is the GL's y
+    for (TGeoxVertex& v : burn.vertices) v.z += 16.9f, v.y += 10;
+    set_meshes(meshset_giorl, {{"empty", TGeoxData{}}, {"empty", TGeoxData{}}, {"ground", ground}});
+    set_meshes(meshset_burn, {{"ash", burn}});
+    const std::array<GLfloat, 4> green{0, 1, 0, 1};
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0);
+    glFogf(GL_FOG_END, 1);
+    glFogfv(GL_FOG_COLOR, green.data());
+    glEnable(GL_FOG);
+    scene.draw(time_at(0.5L));
+    const Rgb centre = read_pixel(320, 240);
+    SCOPED_TRACE(testing::Message() << int(centre.r) << " " << int(centre.g) << " " << int(centre.b));
+    EXPECT_LT(centre.g, 20) << "fogged";
+    EXPECT_GT(centre.b, 40);
+    EXPECT_NEAR(centre.r, centre.b, 20) << "half the red stays under half the blue";
+    glDisable(GL_FOG);
+}
+
 TEST_F(GiorlScene, FrameLeavesBlendFogAndAlphaTestOffDepthWritesOnAndWhite) {
     set_meshes(meshset_giorl, {{"tree", tagged_triangle(10, {0, 0, 0}, {1, 0, 0}, {0, 1, 0})}});
     glEnable(GL_FOG);
