@@ -197,6 +197,35 @@ TEST_F(BakenScene, CaptionsAndFadeFromAndToBlack) {
     }
 }
 
+// The fountain is alpha-tested: a leaf texture of alpha 0 shows whole leaves,
+// one of alpha 1 none. Beyond the fog's end the leaves take the fog's colour,
+// here green over the black clear colour.
+TEST_F(BakenScene, FountainLeavesAreCutByTheirTexturesAlpha) {
+    const std::array<GLfloat, 4> green{0, 1, 0, 1}, black{0, 0, 0, 0};
+    glFogfv(GL_FOG_COLOR, green.data());
+    struct Case {
+        uint8_t alpha;
+        bool shown;
+    };
+    for (const Case& c : {Case{0, true}, Case{255, false}}) {
+        SCOPED_TRACE(int(c.alpha));
+        texture_table_clear(texture_table);
+        add_neutral_letterbox();
+        texture_table_add(texture_table, "leaf5", make_solid_texture(0, 255, 0, c.alpha));
+        scene.draw(start + 12000);
+        std::vector<uint8_t> rgb(640 * 480 * 3);
+        glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        int leafy = 0;
+        for (size_t k = 0; k < rgb.size(); k += 3) leafy += rgb[k + 1] > rgb[k] + 40;
+        if (c.shown) {
+            EXPECT_GT(leafy, 500);
+        } else {
+            EXPECT_LT(leafy, 10);
+        }
+    }
+    glFogfv(GL_FOG_COLOR, black.data());
+}
+
 TEST_F(BakenScene, FrameLeavesFogAlphaTestBlendAndDepthTestOffAndTheGlowColour) {
     glEnable(GL_BLEND);
     scene.draw(start + 12000);
