@@ -474,6 +474,41 @@ TEST_F(WaterScenes, BottomShowsThroughAndSurfaceOnlyAddsFromBelow) {
     }
 }
 
+// The shadows darken by their texture's transparency: a shadow texel of alpha
+// 1 leaves the picture as it is without leaves (nor does it keep the surface
+// from under it), one of alpha 0 blackens. The leaves themselves are cut away.
+TEST_F(WaterScenes, ShadowsDarkenByTheirTransparencyAndHideNothing) {
+    const auto frame = [this](const SceneKind& kind, int shadow_alpha, bool leaves) {
+        SetUp();
+        if (!leaves) surface_only();
+        texture_table_clear(texture_table);
+        texture_table_add(texture_table, "dno.sand", make_solid_texture(255, 0, 0, 255));
+        texture_table_add(texture_table, "waterleafs", make_solid_texture(0, 0, 255, 255));
+        texture_table_add(texture_table, "flatsky", make_solid_texture(0, 255, 0, 255));
+        texture_table_add(texture_table, "leaf5shadow", make_solid_texture(0, 0, 0, uint8_t(shadow_alpha)));
+        texture_table_add(texture_table, "leaf3", make_solid_texture(200, 200, 200, 255));
+        glColor4f(1, 1, 1, 1);
+        kind.scene()->draw(20000);
+        std::vector<uint8_t> rgb(640 * 480 * 3);
+        glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    };
+    const auto sum = [](const std::vector<uint8_t>& rgb) {
+        long n = 0;
+        for (uint8_t c : rgb) n += c;
+        return n;
+    };
+    for (const SceneKind* kind : {&over, &under}) {
+        SCOPED_TRACE(kind->name);
+        const auto bare = frame(*kind, 255, false);
+        const auto clear = frame(*kind, 255, true);
+        int differ = 0;
+        for (size_t k = 0; k < bare.size(); ++k) differ += bare[k] != clear[k];
+        EXPECT_EQ(differ, 0);
+        EXPECT_LT(sum(frame(*kind, 0, true)), sum(bare) - 100000);
+    }
+}
+
 // --- the wave in double against the extended form ---
 
 // The wave as the text gives it: extended precision, rounded to float once.
