@@ -212,6 +212,39 @@ TEST_F(SceneBlocks, BallListDrawAddsWithoutDepthWritesAndLeavesOneOneBlend) {
     glDeleteLists(list, 1);
 }
 
+// The turned planes reach far along z, so the scale must be uniform: a corner
+// off the plane z = 0 shows it in its window depth.
+TEST_F(SceneBlocks, BallListDrawScalesUniformlyInBothForms) {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+        glBegin(GL_TRIANGLES);
+            glVertex3f(0, 0, 1);
+            glVertex3f(1, 0, 1);
+            glVertex3f(0, 1, 1);
+        glEnd();
+    glEndList();
+    // The view's z runs over -10..10 into window depth 1..0.
+    const auto depth_of = [](float eye_z) { return (1 - eye_z / 10) / 2; };
+    struct Case {
+        const char* name;
+        bool moved;
+        float z_move;
+    };
+    for (const Case& c : {Case{"in place", false, 0}, Case{"moved", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        const auto polygons = feedback_polygons([&] {
+            if (c.moved)
+                scene_plane_ball_list_draw(list, 0, 0, c.z_move, 4);
+            else
+                scene_plane_ball_list_draw(list, 4);
+        });
+        const auto vertices = feedback_vertices(polygons);
+        ASSERT_EQ(vertices.size(), 3u);
+        for (const FeedbackVertex& v : vertices) EXPECT_NEAR(v.z, depth_of(c.z_move + 4), 1e-5);
+    }
+    glDeleteLists(list, 1);
+}
+
 // The leaf list for the field tests: the square, one quad per leaf.
 class LeafFields : public SceneBlocks {
 protected:
@@ -317,6 +350,22 @@ TEST_F(LeafFields, EachKindBindsItsLeafTextureAndTheAlphaTestKeepsLowAlpha) {
     EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), opaque);
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
   }
+}
+
+// The threshold itself, read back: the field checks draw texel alpha 0 and 255
+// only, which both sides of a nearby threshold sort alike.
+TEST_F(SceneBlocks, LeafSetUpKeepsAlphaBelowOneHalfAndResetPassesAll) {
+    scene_leaf_setup(LeafTransparency::alpha_test);
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_EQ(get_int(GL_ALPHA_TEST_FUNC), GL_LESS);
+    GLfloat ref = 0;
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    EXPECT_EQ(ref, 0.5f);
+    scene_leaf_reset(LeafTransparency::alpha_test);
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_EQ(get_int(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    EXPECT_EQ(ref, 0.0f);
 }
 
 TEST_F(LeafFields, BlendedFieldWritesNoDepthAndResetsAfterwards) {

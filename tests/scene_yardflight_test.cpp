@@ -397,15 +397,15 @@ struct ForegroundCase {
     GlPoint offset;  // where the scene moves the set
     float scale;
     Rgb texture;     // of prefix + key
-    float alpha_after;  // the cup scenes set no colour, subself sets white
+    std::array<GLfloat, 4> colour_after;  // the cup scenes set no colour, subself sets white
 };
 
 std::vector<ForegroundCase> foreground_cases() {
     auto make = [](auto scene) { return [=] { return std::unique_ptr<tve_genericscene>(new decltype(scene)()); }; };
     return {
-        {"cup", make(tscene_cup{}), "data/cup.camera", &meshset_cup, "cup", {0, 1900, -400}, 1, {0, 220, 0}, 0.5f},
-        {"cuptwo", make(tscene_cuptwo{}), "data/cuptwo.camera", &meshset_cup, "cup", {0, 1900, -400}, 1, {0, 220, 0}, 0.5f},
-        {"subself", make(tscene_subself{}), "data/subself.camera", &meshset_killself, "coat", {0, 8, 0}, 4, {0, 0, 220}, 1},
+        {"cup", make(tscene_cup{}), "data/cup.camera", &meshset_cup, "cup", {0, 1900, -400}, 1, {0, 220, 0}, {1, 1, 1, 0.5f}},
+        {"cuptwo", make(tscene_cuptwo{}), "data/cuptwo.camera", &meshset_cup, "cup", {0, 1900, -400}, 1, {0, 220, 0}, {1, 1, 1, 0.5f}},
+        {"subself", make(tscene_subself{}), "data/subself.camera", &meshset_killself, "coat", {0, 8, 0}, 4, {0, 0, 220}, {1, 1, 1, 1}},
     };
 }
 
@@ -469,7 +469,7 @@ TEST_F(YardFlight, ForegroundSetIsMovedIntoPlaceOverAFreshlyClearedFrame) {
         EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
         std::array<GLfloat, 4> colour{};
         glGetFloatv(GL_CURRENT_COLOR, colour.data());
-        EXPECT_FLOAT_EQ(colour[3], k.alpha_after);
+        EXPECT_EQ(colour, k.colour_after);
         *k.set = TGeoxScene{};
     }
 }
