@@ -242,6 +242,43 @@ TGeoxData tagged_triangle(float tag, std::array<std::array<float, 3>, 3> corners
 // by (64, 1, 64) after its move down by 24, the figure scaled by 0.2 after its
 // move down by 72, both moves acting first), in their colours, with the
 // camera at 0.85 p of its path; then the steps after them in their order.
+// The tufts stand black under the grey grass texture, whose texels of alpha
+// 0.55 pass the grass's test; the colour meadow's grass, which this scene must
+// not take, is all cut away. Each tuft here is a wide floor below the eye, so
+// the lower picture is grass wherever the tufts fell.
+TEST_F(GreetScene, GrassTuftsStandBlackWhereTheGreyTexturePassesTheAlphaTest) {
+    ScopedTempDir dir;
+    ScopedChdir in(dir.path());
+    std::filesystem::create_directory("data");
+    write_dead_path();
+    add_neutral_letterbox();
+    texture_table_add(texture_table, "grassbw", make_solid_texture(255, 255, 255, 140));
+    texture_table_add(texture_table, "grass", make_solid_texture(255, 255, 255, 0));
+    constexpr float tag = 0.37109375f;  // off the font's grid of coordinates
+    mesh_grass = tagged_triangle(tag, {{{-60, 5, -60}, {60, 5, -60}, {0, 5, 60}}});
+    greet.load();
+    glViewport(0, 0, 640, 480);
+    const auto polygons = feedback_polygons([&] { greet.draw(at(0.75)); });
+    int tufts = 0;
+    for (const FeedbackPolygon& poly : polygons) {
+        // Quads drawn later without coordinates inherit the tag, but not its spread in t.
+        if (poly.size() < 3 || std::fabs(poly[0].s - tag) > 1e-6f || std::fabs(poly[0].t - poly[1].t) < 1e-3f)
+            continue;
+        ++tufts;
+        for (const FeedbackVertex& v : poly) {
+            EXPECT_EQ(v.r + v.g + v.b, 0);
+            EXPECT_EQ(v.a, 1);
+        }
+    }
+    EXPECT_GT(tufts, 0);
+    greet.draw(at(0.75));
+    for (const int x : {20, 320, 620}) {
+        SCOPED_TRACE(testing::Message() << "x = " << x);
+        const Rgb px = read_pixel(x, 100);
+        EXPECT_EQ(px.r + px.g + px.b, 0) << "grass, not the blue clear colour";
+    }
+}
+
 TEST_F(GreetScene, LayersStandWhereTheirTransformsPutThemAndTheStepsFollow) {
     ScopedTempDir dir;
     ScopedChdir in(dir.path());
