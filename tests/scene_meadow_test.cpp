@@ -247,6 +247,40 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
     EXPECT_GT(checked, 300u);
 }
 
+// The height is the float of the whole double sum: a product a·b rounded to
+// float first moves some tufts by one float step. With every tuft at the origin
+// and a view whose factors are powers of two, the tip's window y is 256 h exactly
+// (the GL keeps window positions to 1/65536, finer than a step of 256 h).
+TEST_F(Meadow, GrassListHeightsAreTheFloatOfTheDoubleSum) {
+    mesh_grass = triangle_mesh();
+    TMeadow meadow;
+    scene_meadow_build_tufts(meadow);
+    for (auto& tuft : meadow.meadow_tufts) tuft = {0, 0, 0};
+    uint32_t model = random_seed;
+    scene_meadow_build_grass_list(meadow);
+
+    glViewport(0, -1024, 640, 2048);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-4, 4, -4, 4, -4, 4);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const auto polygons = feedback_polygons([&] { glCallList(meadow.meadow_grass_list); });
+    ASSERT_EQ(polygons.size(), meadow.meadow_tufts.size());
+    bool float_product_differs = false;
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "tuft " << i);
+        const double a = next_random(model), b = next_random(model);
+        next_random(model);  // the turn
+        const float h = static_cast<float>(a * b * 2 + 1);
+        float_product_differs |= h != static_cast<float>(static_cast<float>(a * b) * 2 + 1);
+        float tip = 0;
+        for (const FeedbackVertex& v : polygons[i]) tip = std::max(tip, v.y);
+        ASSERT_EQ(tip, h * 256);
+    }
+    EXPECT_TRUE(float_product_differs) << "the seed gives no tuft where the rounding shows";
+}
+
 TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {
     mesh_tree = triangle_mesh(100);  // large, so that a scale off by a hundredth shows
     TMeadow meadow;
