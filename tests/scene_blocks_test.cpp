@@ -103,6 +103,10 @@ TEST_F(SceneBlocks, LeafSpinTurnsByParityOfQ) {
         // of two floats; in double the sum lands just below it.
         {"extended precision picks the angle's float", 107, 107, 2500, 0.52131182f, 0.175799996f, 2520, 2500,
          -2119.51636f, 0.72592312f, 1, 0.571430802f},
+        // ph cancels nearly all of 1.17 t w, so the last bits of w decide the
+        // angle's float: w in double gives 4.01009747e-05.
+        {"a weight rounded to double shows through the cancelling phase", 0, 51, 2500, 0.5f, -0.610300064f, 2520,
+         2500, 4.01009784e-05f, 0.757317841f, 1, 0.52389467f},
     };
     for (const SpinCase& c : cases) {
         SCOPED_TRACE(c.name);
