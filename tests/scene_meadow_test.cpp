@@ -364,6 +364,12 @@ void horizon_view(float fog_end) {
     scene_meadow_fog(fog_end);
 }
 
+// The eye at the origin looking straight down at the ground, no fog to speak of.
+void down_view() {
+    horizon_view(1e6f);
+    gluLookAt(0, 0, 0, 0, -1, 0, 0, 0, -1);
+}
+
 void expect_rgb(Rgb got, Rgb want, const char* where) {
     EXPECT_NEAR(got.r, want.r, 3) << where;
     EXPECT_NEAR(got.g, want.g, 3) << where;
@@ -514,17 +520,7 @@ TEST_F(Meadow, EachLookCutsOutItsOwnGrassAndTrees) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "variant " << static_cast<int>(c.variant));
-        glViewport(0, 0, 640, 480);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(60, 1.33333333333, 0.1, 99999);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(0, 0, 0, 0, -1, 0, 0, 0, -1);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene_meadow_fog(1e6f);
+        down_view();
         glColor4f(1, 1, 1, 1);
         scene_meadow_draw(meadow, c.variant);
         expect_rgb(read_pixel(320, 240), c.tree, "tree");
@@ -563,17 +559,7 @@ TEST_F(Meadow, GrassPassesOnlyWhereTextureTimesColourAlphaExceedsOneHalf) {
         texture_table_clear(texture_table);
         texture_table_add(texture_table, "grassbottom", make_solid_texture(0, 255, 0, 255));
         texture_table_add(texture_table, "grass", make_solid_texture(255, 0, 0, c.texture_alpha));
-        glViewport(0, 0, 640, 480);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(60, 1.33333333333, 0.1, 99999);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(0, 0, 0, 0, -1, 0, 0, 0, -1);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene_meadow_fog(1e6f);
+        down_view();
         glColor4f(1, 1, 1, c.colour_alpha);
         scene_meadow_draw(meadow, MeadowVariant::colour);
         const Rgb centre = read_pixel(320, 240);
