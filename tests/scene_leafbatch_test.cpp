@@ -112,6 +112,8 @@ TEST_F(LeafBatch, MatrixEqualsTheGlStackBitForBit) {
          {{'t', 0, 3, 22.5f, -17}, {'r', 66.6f, 1, 0, 0.8f}, {'r', 987.6f, 0, -1, 0}, {'s', 0, 1, 1, 1}}},
         {"killfall: tumble about its slanted axis", {{'r', 1500.25f, 1, 0.834562f, 0.37568274f}}},
         {"turns about -x and -z take the mirrored entries", {{'r', 33, -1, 0, 0}, {'r', 47, 0, 0, -2}}},
+        // cos < 0, where the general formula's (1 - c) + c rounds to 1 - 2^-24
+        {"turns about y and -y past a quarter", {{'r', 90, 0, 1, 0}, {'r', 100.36f, 0, -3, 0}}},
         {"a turn by 0 and about a vanishing axis change nothing", {{'t', 0, 1, 2, 3}, {'r', 0, 1, 2, 3}, {'r', 90, 0, 0, 5e-5f}}},
         {"a zero and a negative scale", {{'s', 0, 0, 1, -2}, {'t', 0, 4, 5, 6}}},
     };
@@ -131,7 +133,11 @@ TEST_F(LeafBatch, MatrixEqualsTheGlStackBitForBit) {
             Op op{kind, any(rng), any(rng), any(rng), any(rng)};
             if (kind == 'r') {
                 op = {kind, any(rng), unit(rng), unit(rng), unit(rng)};
-                if (rng() % 3 == 0) (rng() % 2 ? op.x : op.z) = 0;
+                if (rng() % 3 == 0) {  // x, z or both: every main axis comes up
+                    const unsigned zeroed = rng() % 3;
+                    if (zeroed != 1) op.x = 0;
+                    if (zeroed != 0) op.z = 0;
+                }
                 if (rng() % 3 == 0) op.y = 0;
             }
             if (kind == 's') op = {kind, 0, unit(rng) * 300, unit(rng) * 300, unit(rng) * 300};

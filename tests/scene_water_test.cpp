@@ -9,6 +9,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -73,10 +74,12 @@ TGeoxData bottom_mesh() {
     return mesh;
 }
 
-TGeoxData square_mesh() {
+// A sloping square small enough that the sky plane's transform keeps it
+// inside the view from below: only the y scale of 0 lays it flat at 30.
+TGeoxData sky_plane_mesh() {
     TGeoxData mesh;
-    mesh.vertices = {{-1, -1, 0, 0, 0, 0, 0, 0}, {1, -1, 0, 1, 0, 0, 0, 0},
-                     {1, 1, 0, 1, 1, 0, 0, 0}, {-1, 1, 0, 0, 1, 0, 0, 0}};
+    mesh.vertices = {{-0.25f, -0.25f, 1, 0, 0, 0, 0, 0}, {0.25f, -0.25f, 2, 1, 0, 0, 0, 0},
+                     {0.25f, 0.25f, 3, 1, 1, 0, 0, 0}, {-0.25f, 0.25f, 4, 0, 1, 0, 0, 0}};
     mesh.faces = {{0, 1, 2, 0, 0, 0}, {0, 2, 3, 0, 0, 0}};
     mesh.vertexCount = 4;
     mesh.faceCount = 2;
@@ -144,7 +147,7 @@ protected:
         meshset_waterleafs.count = 3;
         make_live_copy();
         meshset_dno = TGeoxScene{1, {bottom_mesh()}, {"sand"}};
-        mesh_plane = square_mesh();
+        mesh_plane = sky_plane_mesh();
         glColor4f(1, 1, 1, 0.5f);  // as the glow of the frame before leaves it
         glDepthFunc(GL_LESS);
         glDisable(GL_DEPTH_TEST);
@@ -394,6 +397,11 @@ TEST_F(WaterScenes, LayersReachTheGlInOrderWithTheirGeometry) {
                 const TGeoxVertex& v = corner_of(meshset_waterleafs.meshes[size_t(f + 1)], 0, c);
                 return std::array<double, 3>{v.x, v.z + wave(centre.x, centre.z) + 0.16, v.y};
             };
+            // The sky plane at 30 above the pond, 45 times wider, its heights flattened.
+            const auto sky = [&](int f, int c) {
+                const TGeoxVertex& v = corner_of(mesh_plane, f, c);
+                return std::array<double, 3>{45.0 * v.x, 30, 45.0 * v.y};
+            };
             const int s = rest0.faceCount, l = leaves ? 2 : 0;
             std::vector<Layer> layers;
             if (kind == &over)
@@ -403,7 +411,7 @@ TEST_F(WaterScenes, LayersReachTheGlInOrderWithTheirGeometry) {
                           {"shadows", 1, 1, l, shadow},
                           {"leaves", 1, 1, l, leaf}};
             else
-                layers = {{"sky plane", 1, 0.5f, 0, nullptr},
+                layers = {{"sky plane", 1, 0.5f, 2, sky},
                           {"dark leaves", 0.11f, 1, l, leaf},
                           {"shadows", 1, 1, l, shadow},
                           {"surface", 1, 0.75f, s, surface},
@@ -474,24 +482,34 @@ TEST_F(WaterScenes, BottomShowsThroughAndSurfaceOnlyAddsFromBelow) {
     }
 }
 
+// One frame over solid textures, read back whole: a red bottom, a blue surface,
+// a green sky, shadows and leaves of the given alphas. `arrange` changes the
+// pond after the fixture's set-up.
+std::vector<uint8_t> water_frame(const SceneKind& kind, int32_t t, int shadow_alpha, int leaf_alpha,
+                                 const std::function<void()>& arrange) {
+    arrange();
+    texture_table_clear(texture_table);
+    texture_table_add(texture_table, "dno.sand", make_solid_texture(255, 0, 0, 255));
+    texture_table_add(texture_table, "waterleafs", make_solid_texture(0, 0, 255, 255));
+    texture_table_add(texture_table, "flatsky", make_solid_texture(0, 255, 0, 255));
+    texture_table_add(texture_table, "leaf5shadow", make_solid_texture(0, 0, 0, uint8_t(shadow_alpha)));
+    texture_table_add(texture_table, "leaf3", make_solid_texture(200, 200, 200, uint8_t(leaf_alpha)));
+    glColor4f(1, 1, 1, 1);
+    kind.scene()->draw(t);
+    std::vector<uint8_t> rgb(640 * 480 * 3);
+    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
 // The shadows darken by their texture's transparency: a shadow texel of alpha
 // 1 leaves the picture as it is without leaves (nor does it keep the surface
 // from under it), one of alpha 0 blackens. The leaves themselves are cut away.
 TEST_F(WaterScenes, ShadowsDarkenByTheirTransparencyAndHideNothing) {
     const auto frame = [this](const SceneKind& kind, int shadow_alpha, bool leaves) {
-        SetUp();
-        if (!leaves) surface_only();
-        texture_table_clear(texture_table);
-        texture_table_add(texture_table, "dno.sand", make_solid_texture(255, 0, 0, 255));
-        texture_table_add(texture_table, "waterleafs", make_solid_texture(0, 0, 255, 255));
-        texture_table_add(texture_table, "flatsky", make_solid_texture(0, 255, 0, 255));
-        texture_table_add(texture_table, "leaf5shadow", make_solid_texture(0, 0, 0, uint8_t(shadow_alpha)));
-        texture_table_add(texture_table, "leaf3", make_solid_texture(200, 200, 200, 255));
-        glColor4f(1, 1, 1, 1);
-        kind.scene()->draw(20000);
-        std::vector<uint8_t> rgb(640 * 480 * 3);
-        glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb;
+        return water_frame(kind, 20000, shadow_alpha, 255, [&] {
+            SetUp();
+            if (!leaves) surface_only();
+        });
     };
     const auto sum = [](const std::vector<uint8_t>& rgb) {
         long n = 0;
@@ -506,6 +524,78 @@ TEST_F(WaterScenes, ShadowsDarkenByTheirTransparencyAndHideNothing) {
         for (size_t k = 0; k < bare.size(); ++k) differ += bare[k] != clear[k];
         EXPECT_EQ(differ, 0);
         EXPECT_LT(sum(frame(*kind, 0, true)), sum(bare) - 100000);
+    }
+}
+
+// A leaf of three corners, given by stored x and y, all at the stored height z.
+TGeoxData flat_leaf(std::array<std::array<float, 2>, 3> corners, float z) {
+    TGeoxData mesh;
+    for (const auto& c : corners) mesh.vertices.push_back({c[0], c[1], z, 0, 0, 0, 0, 0});
+    mesh.faces = {{0, 1, 2, 0, 0, 0}};
+    mesh.vertexCount = 3;
+    mesh.faceCount = 1;
+    return mesh;
+}
+
+// The shadows, invisible here (texture alpha 1), still take part in the depth
+// test: from above they are drawn with depth writes, so a leaf hanging between
+// the water and its shadow stays hidden; from below they write none, so the
+// surface drawn after them shows where its crest rises above a wide shadow.
+TEST_F(WaterScenes, ShadowDepthHidesALeafBeneathFromAboveAndNothingFromBelow) {
+    struct Case {
+        const char* name;
+        const SceneKind* kind;
+        int32_t t;
+        TGeoxData leaf;
+        int leaf_alpha;
+        std::array<float, 2> probe;  // stored x and y of the point read back
+        float height_over_wave;      // its height above the wave there
+        bool shows;                  // the frame differs from the bare pond there
+    };
+    // Outside the surface, where the wave of waterover at t = 20000 slopes by at
+    // most 0.022 across the leaf: a leaf 0.12 under its lift lies 0.04 above the
+    // wave, below its shadow at 0.08; 0.12 over its lift, above it.
+    const std::array<std::array<float, 2>, 3> small = {{{5.2f, -0.3f}, {5.8f, -0.3f}, {5.5f, 0.3f}}};
+    // At t = 9817 the wave of waterunder crests near the surface's middle
+    // vertex, 0.83 high, while the shadow stretched from (-6, -6), (6, -6),
+    // (0, 6) passes under it at 0.33.
+    const std::array<std::array<float, 2>, 3> wide = {{{-6, -6}, {6, -6}, {0, 6}}};
+    const Case cases[] = {
+        {"a leaf between the water and its shadow, from above", &over, 20000, flat_leaf(small, -0.12f), 0,
+         {5.5f, -0.1f}, 0.04f, false},
+        {"the same leaf over its shadow, from above", &over, 20000, flat_leaf(small, 0.12f), 0, {5.5f, -0.1f},
+         0.28f, true},
+        {"the surface's crest over a wide shadow, from below", &under, 9817, flat_leaf(wide, 0), 255, {0, 0}, 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bare = water_frame(*c.kind, c.t, 255, c.leaf_alpha, [this] {
+            SetUp();
+            surface_only();
+        });
+        const auto with_leaf = water_frame(*c.kind, c.t, 255, c.leaf_alpha, [&] {
+            SetUp();
+            meshset_waterleafs.meshes = {meshset_waterleafs.meshes[0], c.leaf};
+            meshset_waterleafs.filteredNames = {"water", "leaf"};
+            meshset_waterleafs.count = 2;
+            make_live_copy();
+        });
+        double modelview[16], projection[16];
+        int viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const float wt = c.kind->wave_time(scene_progress(*c.kind->scene(), c.t));
+        const double y = model_wave(c.kind->amplitude, wt, c.probe[0], c.probe[1]) + c.height_over_wave;
+        double wx = 0, wy = 0, wz = 0;
+        gluProject(c.probe[0], y, c.probe[1], modelview, projection, viewport, &wx, &wy, &wz);
+        const size_t at = (size_t(wy) * 640 + size_t(wx)) * 3;
+        ASSERT_LT(at + 2, bare.size()) << "the point lies outside the window";
+        const bool differs = bare[at] != with_leaf[at] || bare[at + 1] != with_leaf[at + 1] ||
+                             bare[at + 2] != with_leaf[at + 2];
+        EXPECT_EQ(differs, c.shows) << "at " << wx << ", " << wy << ": " << int(with_leaf[at]) << " "
+                                    << int(with_leaf[at + 1]) << " " << int(with_leaf[at + 2]);
     }
 }
 
