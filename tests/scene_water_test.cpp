@@ -110,15 +110,21 @@ double model_wave(double amplitude, float wave_time, float a, float b) {
 struct SceneKind {
     const char* name;
     double amplitude;
-    std::function<float(float)> wave_time;  // from the progress
+    std::function<float(float)> wave_time;   // from the progress
+    std::function<float(float)> camera_at;   // the path parameter, from the progress
+    const char* path_file;
     std::function<tve_genericscene*()> scene;
 };
 
 tscene_waterover over_scene;
 tscene_waterunder under_scene;
 
-const SceneKind over{"waterover", 0.23, [](float p) { return p / 2; }, [] { return &over_scene; }};
+// The path parameters 0.8T and T, each rounded to float once.
+const SceneKind over{"waterover", 0.23, [](float p) { return p / 2; },
+                     [](float p) { return float(0.8L * (p / 2)); }, "data\\waterover.camera",
+                     [] { return &over_scene; }};
 const SceneKind under{"waterunder", 0.42, [](float p) { return float(p / 2.5L); },
+                      [](float p) { return float(p / 2.5L); }, "data\\waterunder.camera",
                       [] { return &under_scene; }};
 
 class WaterScenes : public ::testing::Test {
@@ -211,12 +217,23 @@ TEST_F(WaterScenes, CameraRunsAtTwoFifthsOfTheProgress) {
     // Both paths move the eye by 0.4 per record over 4 segments; 0.4p of the
     // path lies 1.6p records in, and the Hermite curve of evenly spaced
     // records is the straight line, so the eye's x is 0.4 + 0.64p.
+    // To the bit, the camera is the path sampled at that parameter; at t = 77006
+    // a single-precision 0.8f T would be one float step larger.
     for (const SceneKind* kind : {&over, &under})
-        for (int32_t t : {25000, 62500, 99999}) {
+        for (int32_t t : {25000, 62500, 77006, 99999}) {
             SCOPED_TRACE(std::string(kind->name) + " at " + std::to_string(t));
             kind->scene()->draw(t);
             const double p = t / 100000.0;
             EXPECT_NEAR(global_camera.position.x, 0.4 + 0.64 * p, 1e-5);
+
+            TCameraPath path;
+            {
+                ScopedChdir in(dir->path());
+                camera_path_load(path, kind->path_file);
+            }
+            TCamera want;
+            camera_path_sample(want, path, kind->camera_at(scene_progress(*kind->scene(), t)));
+            EXPECT_EQ(std::memcmp(&global_camera, &want, sizeof want), 0);
         }
 }
 
