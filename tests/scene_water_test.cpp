@@ -331,6 +331,7 @@ struct Layer {
     float grey, alpha;
     int polygons;
     std::function<std::array<double, 3>(int f, int c)> corner;
+    std::function<std::array<double, 2>(int f, int c)> texcoord = nullptr;  // where given
 };
 
 struct Camera {
@@ -350,11 +351,46 @@ void check_corners(const FeedbackPolygon& poly, const Layer& layer, int f, const
         const auto p = layer.corner(f, c);
         double wx = 0, wy = 0, wz = 0;
         gluProject(p[0], p[1], p[2], cam.modelview, cam.projection, cam.viewport, &wx, &wy, &wz);
-        bool found = false;
+        const FeedbackVertex* found = nullptr;
         for (const FeedbackVertex& v : poly)
-            found = found || (std::fabs(v.x - wx) < 0.02 && std::fabs(v.y - wy) < 0.02);
+            if (std::fabs(v.x - wx) < 0.02 && std::fabs(v.y - wy) < 0.02) found = &v;
         EXPECT_TRUE(found) << "polygon " << f << " corner " << c << " expected at " << wx << ", " << wy;
+        if (!found || !layer.texcoord) continue;
+        const auto st = layer.texcoord(f, c);
+        EXPECT_NEAR(found->s, st[0], 1e-4) << "polygon " << f << " corner " << c;
+        EXPECT_NEAR(found->t, st[1], 1e-4) << "polygon " << f << " corner " << c;
     }
+}
+
+// The sphere-map coordinates of a surface vertex at `at` (in the world, the
+// surface's scale applied) with the normal n, drawn under the camera times
+// glScalef(1, 0.2, 1), by the GL's rule: u the unit vector to the vertex in eye
+// space, n' the normal through the inverse transpose, not normalised,
+// r = u - 2 n' (n' . u), m = 2 sqrt(rx^2 + ry^2 + (rz + 1)^2), (s, t) = r / m + 1/2.
+std::array<double, 2> sphere_map_coords(const double* camera, const std::array<double, 3>& at,
+                                        const std::array<double, 3>& n) {
+    double e[3], m[3][3], cof[3][3];
+    const double scale[3] = {1, 0.2f, 1};
+    for (int i = 0; i < 3; ++i) {
+        e[i] = camera[i] * at[0] + camera[4 + i] * at[1] + camera[8 + i] * at[2] + camera[12 + i];
+        for (int j = 0; j < 3; ++j) m[i][j] = camera[j * 4 + i] * scale[j];
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            cof[i][j] = m[(i + 1) % 3][(j + 1) % 3] * m[(i + 2) % 3][(j + 2) % 3] -
+                        m[(i + 1) % 3][(j + 2) % 3] * m[(i + 2) % 3][(j + 1) % 3];
+    const double det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+    const double len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    double ne[3], u[3], dot = 0;
+    for (int i = 0; i < 3; ++i) {
+        ne[i] = (cof[i][0] * n[0] + cof[i][1] * n[1] + cof[i][2] * n[2]) / det;
+        u[i] = e[i] / len;
+        dot += ne[i] * u[i];
+    }
+    double r[3];
+    for (int i = 0; i < 3; ++i) r[i] = u[i] - 2 * ne[i] * dot;
+    const double mm = 2 * std::sqrt(r[0] * r[0] + r[1] * r[1] + (r[2] + 1) * (r[2] + 1));
+    return {r[0] / mm + 0.5, r[1] / mm + 0.5};
 }
 
 void check_layers(const std::vector<FeedbackPolygon>& polygons, const std::vector<Layer>& layers,
@@ -385,6 +421,8 @@ TEST_F(WaterScenes, LayersReachTheGlInOrderWithTheirGeometry) {
             SCOPED_TRACE(std::string(kind->name) + (leaves ? " with leaves" : " surface only"));
             SetUp();
             if (!leaves) surface_only();
+            // The GL generates no sphere-map coordinates without a texture.
+            texture_table_add(texture_table, "flatsky", make_solid_texture(0, 255, 0, 255));
             const int32_t t = 58000;
             const auto polygons = feedback_polygons([&] { kind->scene()->draw(t); });
             Camera cam;
@@ -414,6 +452,12 @@ TEST_F(WaterScenes, LayersReachTheGlInOrderWithTheirGeometry) {
                 const TGeoxVertex& v = corner_of(meshset_waterleafs.meshes[size_t(f + 1)], 0, c);
                 return std::array<double, 3>{v.x, v.z + wave(centre.x, centre.z) + 0.16, v.y};
             };
+            // The reflection takes the sky by the normals of this frame's heights.
+            const TGeoxData& live0 = meshset_waterleafs_live.meshes[0];
+            const auto reflected = [&](int f, int c) {
+                const TGeoxVertex& n = corner_of(live0, f, c);
+                return sphere_map_coords(cam.modelview, surface(f, c), {n.nx, n.ny, n.nz});
+            };
             // The sky plane at 30 above the pond, 45 times wider, its heights flattened.
             const auto sky = [&](int f, int c) {
                 const TGeoxVertex& v = corner_of(mesh_plane, f, c);
@@ -424,7 +468,7 @@ TEST_F(WaterScenes, LayersReachTheGlInOrderWithTheirGeometry) {
             if (kind == &over)
                 layers = {{"bottom", 1, 0.5f, 0, nullptr},
                           {"surface", 1, 0.8f, s, surface},
-                          {"reflection", 1, 0.35f, s, surface},
+                          {"reflection", 1, 0.35f, s, surface, reflected},
                           {"shadows", 1, 1, l, shadow},
                           {"leaves", 1, 1, l, leaf}};
             else
@@ -432,7 +476,7 @@ TEST_F(WaterScenes, LayersReachTheGlInOrderWithTheirGeometry) {
                           {"dark leaves", 0.11f, 1, l, leaf},
                           {"shadows", 1, 1, l, shadow},
                           {"surface", 1, 0.75f, s, surface},
-                          {"reflection", 1, 0.15f, s, surface}};
+                          {"reflection", 1, 0.15f, s, surface, reflected}};
             check_layers(polygons, layers, cam);
         }
 }
