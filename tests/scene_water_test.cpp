@@ -61,13 +61,14 @@ TGeoxData leaf_mesh(float x, float y) {
     return mesh;
 }
 
-// One big triangle under the middle of the pond once the bottom's transform,
-// (16, -3, -16) and a sixth, has placed it.
+// A triangle under the middle of the pond, inside the view from above, once
+// the bottom's transform, (16, -3, -16) and a sixth, has placed it at
+// (-4, -2, -6), (4, -2, -6), (0, -2, 2): its stored height 6 lifts it by 1.
 TGeoxData bottom_mesh() {
     TGeoxData mesh;
-    mesh.vertices = {{-156, 36, 0, 0, 0, 0, 0, 0},
-                     {-36, 36, 0, 1, 0, 0, 0, 0},
-                     {-96, 168, 0, 0, 1, 0, 0, 0}};
+    mesh.vertices = {{-120, 60, 6, 0, 0, 0, 0, 0},
+                     {-72, 60, 6, 1, 0, 0, 0, 0},
+                     {-96, 108, 6, 0, 1, 0, 0, 0}};
     mesh.faces = {{0, 1, 2, 0, 0, 0}};
     mesh.vertexCount = 3;
     mesh.faceCount = 1;
@@ -107,9 +108,15 @@ double model_wave(double amplitude, float wave_time, float a, float b) {
     return amplitude * (std::sin(a / 4.0 + 40.0 * wave_time) + std::sin(b / 4.0 + 35.0 * wave_time));
 }
 
+// The wave as the text gives it: extended precision, rounded to float once.
+float extended_wave(long double amplitude, float wave_time, float a, float b) {
+    const long double t = wave_time;
+    return static_cast<float>(amplitude * (std::sin(a / 4.0L + 40 * t) + std::sin(b / 4.0L + 35 * t)));
+}
+
 struct SceneKind {
     const char* name;
-    double amplitude;
+    long double amplitude;
     std::function<float(float)> wave_time;   // from the progress
     std::function<float(float)> camera_at;   // the path parameter, from the progress
     const char* path_file;
@@ -120,10 +127,10 @@ tscene_waterover over_scene;
 tscene_waterunder under_scene;
 
 // The path parameters 0.8T and T, each rounded to float once.
-const SceneKind over{"waterover", 0.23, [](float p) { return p / 2; },
+const SceneKind over{"waterover", 0.23L, [](float p) { return p / 2; },
                      [](float p) { return float(0.8L * (p / 2)); }, "data\\waterover.camera",
                      [] { return &over_scene; }};
-const SceneKind under{"waterunder", 0.42, [](float p) { return float(p / 2.5L); },
+const SceneKind under{"waterunder", 0.42L, [](float p) { return float(p / 2.5L); },
                       [](float p) { return float(p / 2.5L); }, "data\\waterunder.camera",
                       [] { return &under_scene; }};
 
@@ -254,12 +261,17 @@ TEST_F(WaterScenes, LiveHeightsFollowTheWavesWhileRestAndCentresStay) {
             kind->scene()->draw(t);
             const float wt = kind->wave_time(scene_progress(*kind->scene(), t));
             const auto wave = [&](float a, float b) { return model_wave(kind->amplitude, wt, a, b); };
+            const auto exact = [&](float a, float b) -> long double {
+                return extended_wave(kind->amplitude, wt, a, b);
+            };
 
             const TGeoxData& rest0 = meshset_waterleafs.meshes[0];
             const TGeoxData& live0 = meshset_waterleafs_live.meshes[0];
             for (size_t v = 0; v < rest0.vertices.size(); ++v) {
                 const TGeoxVertex& r = rest0.vertices[v];
                 EXPECT_NEAR(live0.vertices[v].z, 5 * wave(r.x, r.y), 4e-6) << "surface vertex " << v;
+                // To the bit: the float wave, five times it, rounded once more.
+                EXPECT_EQ(live0.vertices[v].z, float(5.0L * exact(r.x, r.y))) << "surface vertex " << v;
                 EXPECT_EQ(live0.vertices[v].x, r.x);
                 EXPECT_EQ(live0.vertices[v].y, r.y);
             }
@@ -270,7 +282,14 @@ TEST_F(WaterScenes, LiveHeightsFollowTheWavesWhileRestAndCentresStay) {
                     EXPECT_NEAR(meshset_waterleafs_live.meshes[k].vertices[v].z, wave(r.x, r.y) + 0.08,
                                 2e-6)
                         << "shadow " << k << " vertex " << v;
+                    EXPECT_EQ(meshset_waterleafs_live.meshes[k].vertices[v].z, float(exact(r.x, r.y) + 0.08L))
+                        << "shadow " << k << " vertex " << v;
                 }
+            // The leaves' lift, from the wave at their centres.
+            for (int32_t k = 1; k < 3; ++k) {
+                const TVector3& c = waterleaf_centers[size_t(k)];
+                EXPECT_EQ(water_leaf_lift({kind->amplitude, wt}, k), float(exact(c.x, c.z) + 0.16L)) << "leaf " << k;
+            }
             for (size_t k = 0; k < 3; ++k)
                 for (size_t v = 0; v < rest_before.meshes[k].vertices.size(); ++v)
                     EXPECT_EQ(meshset_waterleafs.meshes[k].vertices[v].z,
@@ -340,7 +359,8 @@ struct Camera {
 };
 
 bool coloured(const FeedbackPolygon& poly, const Layer& layer) {
-    return std::fabs(poly[0].r - layer.grey) < 0.005f && std::fabs(poly[0].a - layer.alpha) < 0.005f;
+    return std::fabs(poly[0].r - layer.grey) < 0.005f && std::fabs(poly[0].g - layer.grey) < 0.005f &&
+           std::fabs(poly[0].b - layer.grey) < 0.005f && std::fabs(poly[0].a - layer.alpha) < 0.005f;
 }
 
 // The GL may start a triangle at any of its corners, so each corner is looked
@@ -452,6 +472,11 @@ TEST_F(WaterScenes, LayersReachTheGlInOrderWithTheirGeometry) {
                 const TGeoxVertex& v = corner_of(meshset_waterleafs.meshes[size_t(f + 1)], 0, c);
                 return std::array<double, 3>{v.x, v.z + wave(centre.x, centre.z) + 0.16, v.y};
             };
+            const TGeoxData& bottom = meshset_dno.meshes[0];
+            const auto bed = [&](int f, int c) {
+                const TGeoxVertex& v = corner_of(bottom, f, c);
+                return std::array<double, 3>{16 + v.x / 6.0, -3 + v.z / 6.0, -16 + v.y / 6.0};
+            };
             // The reflection takes the sky by the normals of this frame's heights.
             const TGeoxData& live0 = meshset_waterleafs_live.meshes[0];
             const auto reflected = [&](int f, int c) {
@@ -466,7 +491,7 @@ TEST_F(WaterScenes, LayersReachTheGlInOrderWithTheirGeometry) {
             const int s = rest0.faceCount, l = leaves ? 2 : 0;
             std::vector<Layer> layers;
             if (kind == &over)
-                layers = {{"bottom", 1, 0.5f, 0, nullptr},
+                layers = {{"bottom", 1, 0.5f, 1, bed},
                           {"surface", 1, 0.8f, s, surface},
                           {"reflection", 1, 0.35f, s, surface, reflected},
                           {"shadows", 1, 1, l, shadow},
@@ -661,12 +686,6 @@ TEST_F(WaterScenes, ShadowDepthHidesALeafBeneathFromAboveAndNothingFromBelow) {
 }
 
 // --- the wave in double against the extended form ---
-
-// The wave as the text gives it: extended precision, rounded to float once.
-float extended_wave(long double amplitude, float wave_time, float a, float b) {
-    const long double t = wave_time;
-    return static_cast<float>(amplitude * (std::sin(a / 4.0L + 40 * t) + std::sin(b / 4.0L + 35 * t)));
-}
 
 uint32_t bits(float f) {
     uint32_t u;
