@@ -708,6 +708,8 @@ TEST(WaterWave, PointsWherePlainDoubleMissesKeepTheExtendedHeight) {
         {0.23L, 0x1.7dde98p-2F, -0x1.caa1p+4F, 0x1.55498p+5F},  // not near 0: a rounding tie
         {0.42L, 0x1.4312bap-4F, -0x1.c6c3d4p+5F, -0x1.1151bp+4F},
         {0.23L, 0.475784987f, -53.75f, -38.75f},
+        // The extended sum rounded to double first lands on a tie between two floats.
+        {0.42L, 0x1.bc6a8ap-3F, -0x1.d8p+1F, -0x1.e9ap+4F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << c.wave_time << " " << c.a << " " << c.b);
