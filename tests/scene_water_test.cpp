@@ -540,7 +540,7 @@ TEST_F(WaterScenes, FrameLeavesLessOrEqualDepthAndPlainState) {
 }
 
 // The middle of the picture, where only the bottom or the sky lies behind the
-// surface, shows the blending of each scene.
+// surface, shows the blending of each scene; a corner, the clear colour.
 TEST_F(WaterScenes, BottomShowsThroughAndSurfaceOnlyAddsFromBelow) {
     texture_table_add(texture_table, "dno.sand", make_solid_texture(255, 0, 0, 255));
     texture_table_add(texture_table, "waterleafs", make_solid_texture(0, 0, 255, 255));
@@ -565,6 +565,9 @@ TEST_F(WaterScenes, BottomShowsThroughAndSurfaceOnlyAddsFromBelow) {
         EXPECT_NEAR(got.r, c.want.r, 3);
         EXPECT_NEAR(got.g, c.want.g, 3);
         EXPECT_NEAR(got.b, c.want.b, 3);
+        // Nothing lies in the window's corner: the frame was cleared to black.
+        const Rgb corner = read_pixel(2, 2);
+        EXPECT_EQ(corner.r + corner.g + corner.b, 0);
     }
 }
 
