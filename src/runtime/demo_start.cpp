@@ -22,6 +22,7 @@
 #include "scenes/scene_meatkilla.h"
 #include "scenes/scene_meatmore.h"
 #include "scenes/scene_meatrepeat.h"
+#include "scenes/scene_overlays.h"
 
 void (*demo_loader_screen_hook)() = nullptr;
 
@@ -143,10 +144,14 @@ void demo_warm_up() {
     // a scene sets; the rest of each frame is not rasterised.
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
+    // The band clip would widen that pixel to the band.
+    const BandClip clip = band_clip();
+    band_clip_set(BandClip::full);
     // A quarter into each window: past the steps that start late, before
     // those that end halfway.
     for (tve_genericscene* scene : warm_up_scenes())
         scene->draw(scene->start_time + (scene->end_time - scene->start_time) / 4);
+    band_clip_set(clip);
     for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
         glMatrixMode(mode);
         glPopMatrix();
