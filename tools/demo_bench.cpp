@@ -37,10 +37,11 @@ struct Options {
     int32_t frames = 30;
     bool show = false;
     bool leaf_forms = false;  // each scene frame also drawn leaf by leaf, just before
+    bool band_forms = false;  // each scene frame also drawn whole, unclipped by the band, just before
 };
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::fprintf(stderr, "demo_bench: %s\nusage: demo_bench [--data DIR] [--frames N] [--show | --leaf-forms]\n",
+    std::fprintf(stderr, "demo_bench: %s\nusage: demo_bench [--data DIR] [--frames N] [--show | --leaf-forms | --band-forms]\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -62,11 +63,14 @@ Options parse_options(int argc, char** argv) {
             o.show = true;
         } else if (arg == "--leaf-forms") {
             o.leaf_forms = true;
+        } else if (arg == "--band-forms") {
+            o.band_forms = true;
         } else {
             usage("unknown argument: " + arg);
         }
     }
-    if (o.show && o.leaf_forms) usage("--leaf-forms times scene frames, not the show");
+    if (o.show && (o.leaf_forms || o.band_forms)) usage("--leaf-forms and --band-forms time scene frames, not the show");
+    if (o.leaf_forms && o.band_forms) usage("one of --leaf-forms and --band-forms");
     return o;
 }
 
@@ -194,38 +198,44 @@ std::vector<int32_t> spread(const std::vector<int32_t>& times, int32_t n) {
     return picked;
 }
 
-// The frames of one scene row at the given times; with leaf_forms each time is
-// drawn first leaf by leaf into a row of its own, so that the two forms of the
-// leaf fields meet the same load on the machine.
+enum class Forms { one, leaf, band };
+
+// The frames of one scene row at the given times; with leaf forms each time is
+// drawn first leaf by leaf, with band forms first unclipped, into a row of its
+// own, so that the two forms meet the same load on the machine.
 void bench_row(std::vector<Row>& rows, const std::string& name, const std::vector<int32_t>& times,
-               bool leaf_forms) {
-    Row row{name, {}}, per_leaf{name + ", per-leaf", {}};
+               Forms forms) {
+    Row row{name, {}}, other{name + (forms == Forms::leaf ? ", per-leaf" : ", whole"), {}};
     for (int32_t t : times) {
-        if (leaf_forms) {
+        if (forms == Forms::leaf) {
             leaf_form_set(LeafForm::per_leaf);
-            per_leaf.samples.push_back(show_frame_at(t));
+            other.samples.push_back(show_frame_at(t));
             leaf_form_set(LeafForm::batched);
+        } else if (forms == Forms::band) {
+            band_clip_set(BandClip::full);
+            other.samples.push_back(show_frame_at(t));
+            band_clip_set(BandClip::band);
         }
         row.samples.push_back(show_frame_at(t));
     }
     rows.push_back(row);
-    if (leaf_forms) rows.push_back(per_leaf);
+    if (forms != Forms::one) rows.push_back(other);
 }
 
 // Every scene and sub-scene in show order, n frames each, the sub-scenes of a
 // container right after it; GL state carries from frame to frame as in the show.
-std::vector<Row> bench_scenes(int32_t n, bool leaf_forms) {
+std::vector<Row> bench_scenes(int32_t n, Forms forms) {
     std::vector<Row> rows;
     for (tve_genericscene* scene : scenes_in_show_order()) {
         std::vector<int32_t> window;
         for (int32_t t = scene->start_time; t < scene->end_time; ++t) window.push_back(t);
-        bench_row(rows, scene_name(*scene), spread(window, n), leaf_forms);
+        bench_row(rows, scene_name(*scene), spread(window, n), forms);
         if (!container_subscenes(*scene)) continue;
         for (int32_t index = 0; index < 4; ++index) {
             std::vector<int32_t> shown;
             for (int32_t t : window)
                 if (container_cut_at(*scene, t)->index == index) shown.push_back(t);
-            bench_row(rows, sub_name(*scene, index), spread(shown, n), leaf_forms);
+            bench_row(rows, sub_name(*scene, index), spread(shown, n), forms);
         }
     }
     key_states[VK_ESCAPE] = 0;  // the closing scene's late frames mark it
@@ -288,7 +298,9 @@ int main(int argc, char** argv) {
     double worst_after_first = 0;
     int32_t slow_after_first = 0;
     std::vector<Row> rows = options.show ? bench_show(worst_after_first, slow_after_first)
-                                         : bench_scenes(options.frames, options.leaf_forms);
+                                         : bench_scenes(options.frames, options.leaf_forms   ? Forms::leaf
+                                                                        : options.band_forms ? Forms::band
+                                                                                             : Forms::one);
     // Measured last, so that the scenes see the state the start-up left.
     // Alternating with the glow's full redraw, so that the two forms meet the
     // same load on the machine.
