@@ -4,6 +4,7 @@
 // per scene, the start-up time and the peak resident memory. It asserts nothing.
 #include <GL/gl.h>
 #include <cxxabi.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,6 +175,14 @@ double peak_rss_mb() {
     return 0;
 }
 
+// Page faults of this process so far that needed no disk: on a machine where
+// each costs a fraction of a millisecond, heap growth shows in them.
+long minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Top-level scenes in the order the show plays them.
 std::vector<tve_genericscene*> scenes_in_show_order() {
     std::vector<tve_genericscene*> scenes;
@@ -294,6 +303,7 @@ int main(int argc, char** argv) {
     glFinish();
     const double startup_ms = now_ms(CLOCK_MONOTONIC) - startup_begin;
     const double startup_rss = peak_rss_mb();
+    const long startup_faults = minor_faults();
 
     double worst_after_first = 0;
     int32_t slow_after_first = 0;
@@ -317,6 +327,7 @@ int main(int argc, char** argv) {
     print_table(rows, floor_median);
     std::printf("start-up_ms %.1f\n", startup_ms);
     std::printf("peak_rss_mb after start-up %.1f, at the end %.1f\n", startup_rss, peak_rss_mb());
+    std::printf("page_faults in the start-up %ld, at the end %ld\n", startup_faults, minor_faults());
     if (options.show)
         std::printf("show: worst frame after the first %.1f ms, frames above 100 ms after the first %d\n",
                     worst_after_first, slow_after_first);

@@ -14,6 +14,7 @@
 #include "engine/tve_views.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
+#include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
 #include "runtime/mediadata.h"
 #include "runtime/tve_log.h"
@@ -126,6 +127,8 @@ void demo_start() {
     log_write("global ok");
     load_scenes();
     demo_warm_up();
+    // The first frames of the leaf scenes grow the heap by tens of megabytes.
+    heap_prefault(32u << 20);
     log_write("by scene loaders ok");
     log_write("initing sound...");
     start_sound();
