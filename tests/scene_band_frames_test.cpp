@@ -18,29 +18,15 @@
 #include "scenes/scene_meat.h"
 #include "scenes/scene_overlays.h"
 #include "support/gl_state.h"
+#include "support/show_offscreen.h"
 
 namespace {
 
-constexpr int width = 640, height = 480;
+constexpr int width = show_width, height = show_height;
 using Picture = std::vector<uint8_t>;
 
-// The presented picture with its alpha; the read buffer is put back, since
-// the frame effects copy from it.
-Picture presented() {
-    Picture p(static_cast<size_t>(width) * height * 4);
-    GLint read_buffer = 0;
-    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
-    glFinish();
-    glReadBuffer(GL_FRONT);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    glReadBuffer(static_cast<GLenum>(read_buffer));
-    return p;
-}
-
-void frame_at(int32_t t) {
-    snd_set_fixed_time(t);
-    ASSERT_TRUE(run_frame_turn()) << "the loop ended";
-}
+// With its alpha: the bars must be overwritten exactly.
+Picture presented() { return presented_picture(GL_RGBA); }
 
 struct Shot {
     std::string name;
@@ -71,17 +57,7 @@ std::vector<Shot> shots() {
 
 class BandFrames : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ASSERT_EQ(chdir(TMVL_SAMPLE_DATA_DIR "/.."), 0);
-        demo_modules_init();
-        snd_set_fixed_time(0);
-        fullscreen_flag = 0;
-        ASSERT_TRUE(demo_create_window("tmvl_dms", width, height, 32, false));
-        // The grain follows the system clock; one entry for all ticks makes
-        // two frames at one music time the same.
-        noise_offsets.fill(noise_offsets[0]);
-    }
+    static void SetUpTestSuite() { start_show_offscreen(TMVL_SAMPLE_DATA_DIR); }
     static void TearDownTestSuite() {
         band_clip_set(BandClip::band);
         demo_kill_window();
@@ -94,12 +70,12 @@ TEST_F(BandFrames, ClippedFramesEqualTheWholeFramesByteForByteAndLeaveTheSameSta
         // Both frames start from the state a whole frame at t leaves, and the
         // clipped one over what that frame left in the bars.
         band_clip_set(BandClip::full);
-        frame_at(shot.t);
-        frame_at(shot.t);
+        show_frame_turn(shot.t);
+        show_frame_turn(shot.t);
         const Picture whole = presented();
         const GlState whole_state = gl_state();
         band_clip_set(BandClip::band);
-        frame_at(shot.t);
+        show_frame_turn(shot.t);
         const Picture clipped = presented();
         const GlState clipped_state = gl_state();
 
