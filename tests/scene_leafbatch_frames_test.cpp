@@ -30,33 +30,14 @@
 #include "scenes/scene_smallfall.h"
 #include "scenes/scene_sphere.h"
 #include "support/gl_state.h"
+#include "support/show_offscreen.h"
 
 namespace {
 
-constexpr int width = 640, height = 480;
+constexpr int width = show_width, height = show_height;
 using Picture = std::vector<uint8_t>;
 
-// The picture the last frame turn presented; the read buffer is put back,
-// since the frame effects copy from it.
-Picture presented() {
-    Picture p(static_cast<size_t>(width) * height * 3);
-    GLint read_buffer = 0;
-    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
-    glFinish();
-    glReadBuffer(GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, p.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(static_cast<GLenum>(read_buffer));
-    return p;
-}
-
-// Message turns until one frame turn has drawn and presented, as the show's loop does.
-void frame_turn(int32_t t) {
-    snd_set_fixed_time(t);
-    const uint32_t before = gl_presented_frames(device_context);
-    while (gl_presented_frames(device_context) == before) ASSERT_TRUE(demo_loop_turn()) << "the loop ended";
-}
+Picture presented() { return presented_picture(GL_RGB); }
 
 template <class Scene>
 const tve_genericscene& slot_of() {
@@ -98,17 +79,7 @@ struct SceneTimes {
 
 class LeafBatchFrames : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ASSERT_EQ(chdir(TMVL_SAMPLE_DATA_DIR "/.."), 0);
-        demo_modules_init();
-        snd_set_fixed_time(0);
-        fullscreen_flag = 0;
-        ASSERT_TRUE(demo_create_window("tmvl_dms", width, height, 32, false));
-        // The grain follows the system clock; one entry for all ticks makes
-        // two frames at one music time the same.
-        noise_offsets.fill(noise_offsets[0]);
-    }
+    static void SetUpTestSuite() { start_show_offscreen(TMVL_SAMPLE_DATA_DIR); }
     static void TearDownTestSuite() {
         leaf_form_set(LeafForm::batched);
         demo_kill_window();
@@ -169,12 +140,12 @@ TEST_F(LeafBatchFrames, BatchedFramesMatchTheLeafByLeafFramesAndLeaveTheSameStat
             SCOPED_TRACE(scene.name + " at t = " + std::to_string(t));
             // Both frames start from the state a frame at t leaves.
             leaf_form_set(LeafForm::per_leaf);
-            frame_turn(t);
-            frame_turn(t);
+            show_frame_turn(t);
+            show_frame_turn(t);
             const Picture reference = presented();
             const GlState reference_state = gl_state();
             leaf_form_set(LeafForm::batched);
-            frame_turn(t);
+            show_frame_turn(t);
             const Picture batched = presented();
             const GlState batched_state = gl_state();
 

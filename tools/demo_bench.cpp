@@ -4,6 +4,7 @@
 // per scene, the start-up time and the peak resident memory. It asserts nothing.
 #include <GL/gl.h>
 #include <cxxabi.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,10 +38,11 @@ struct Options {
     int32_t frames = 30;
     bool show = false;
     bool leaf_forms = false;  // each scene frame also drawn leaf by leaf, just before
+    bool band_forms = false;  // each scene frame also drawn whole, unclipped by the band, just before
 };
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::fprintf(stderr, "demo_bench: %s\nusage: demo_bench [--data DIR] [--frames N] [--show | --leaf-forms]\n",
+    std::fprintf(stderr, "demo_bench: %s\nusage: demo_bench [--data DIR] [--frames N] [--show | --leaf-forms | --band-forms]\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -62,11 +64,14 @@ Options parse_options(int argc, char** argv) {
             o.show = true;
         } else if (arg == "--leaf-forms") {
             o.leaf_forms = true;
+        } else if (arg == "--band-forms") {
+            o.band_forms = true;
         } else {
             usage("unknown argument: " + arg);
         }
     }
-    if (o.show && o.leaf_forms) usage("--leaf-forms times scene frames, not the show");
+    if (o.show && (o.leaf_forms || o.band_forms)) usage("--leaf-forms and --band-forms time scene frames, not the show");
+    if (o.leaf_forms && o.band_forms) usage("one of --leaf-forms and --band-forms");
     return o;
 }
 
@@ -170,6 +175,14 @@ double peak_rss_mb() {
     return 0;
 }
 
+// Page faults of this process so far that needed no disk: on a machine where
+// each costs a fraction of a millisecond, heap growth shows in them.
+long minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Top-level scenes in the order the show plays them.
 std::vector<tve_genericscene*> scenes_in_show_order() {
     std::vector<tve_genericscene*> scenes;
@@ -194,38 +207,44 @@ std::vector<int32_t> spread(const std::vector<int32_t>& times, int32_t n) {
     return picked;
 }
 
-// The frames of one scene row at the given times; with leaf_forms each time is
-// drawn first leaf by leaf into a row of its own, so that the two forms of the
-// leaf fields meet the same load on the machine.
+enum class Forms { one, leaf, band };
+
+// The frames of one scene row at the given times; with leaf forms each time is
+// drawn first leaf by leaf, with band forms first unclipped, into a row of its
+// own, so that the two forms meet the same load on the machine.
 void bench_row(std::vector<Row>& rows, const std::string& name, const std::vector<int32_t>& times,
-               bool leaf_forms) {
-    Row row{name, {}}, per_leaf{name + ", per-leaf", {}};
+               Forms forms) {
+    Row row{name, {}}, other{name + (forms == Forms::leaf ? ", per-leaf" : ", whole"), {}};
     for (int32_t t : times) {
-        if (leaf_forms) {
+        if (forms == Forms::leaf) {
             leaf_form_set(LeafForm::per_leaf);
-            per_leaf.samples.push_back(show_frame_at(t));
+            other.samples.push_back(show_frame_at(t));
             leaf_form_set(LeafForm::batched);
+        } else if (forms == Forms::band) {
+            band_clip_set(BandClip::full);
+            other.samples.push_back(show_frame_at(t));
+            band_clip_set(BandClip::band);
         }
         row.samples.push_back(show_frame_at(t));
     }
     rows.push_back(row);
-    if (leaf_forms) rows.push_back(per_leaf);
+    if (forms != Forms::one) rows.push_back(other);
 }
 
 // Every scene and sub-scene in show order, n frames each, the sub-scenes of a
 // container right after it; GL state carries from frame to frame as in the show.
-std::vector<Row> bench_scenes(int32_t n, bool leaf_forms) {
+std::vector<Row> bench_scenes(int32_t n, Forms forms) {
     std::vector<Row> rows;
     for (tve_genericscene* scene : scenes_in_show_order()) {
         std::vector<int32_t> window;
         for (int32_t t = scene->start_time; t < scene->end_time; ++t) window.push_back(t);
-        bench_row(rows, scene_name(*scene), spread(window, n), leaf_forms);
+        bench_row(rows, scene_name(*scene), spread(window, n), forms);
         if (!container_subscenes(*scene)) continue;
         for (int32_t index = 0; index < 4; ++index) {
             std::vector<int32_t> shown;
             for (int32_t t : window)
                 if (container_cut_at(*scene, t)->index == index) shown.push_back(t);
-            bench_row(rows, sub_name(*scene, index), spread(shown, n), leaf_forms);
+            bench_row(rows, sub_name(*scene, index), spread(shown, n), forms);
         }
     }
     key_states[VK_ESCAPE] = 0;  // the closing scene's late frames mark it
@@ -284,11 +303,14 @@ int main(int argc, char** argv) {
     glFinish();
     const double startup_ms = now_ms(CLOCK_MONOTONIC) - startup_begin;
     const double startup_rss = peak_rss_mb();
+    const long startup_faults = minor_faults();
 
     double worst_after_first = 0;
     int32_t slow_after_first = 0;
     std::vector<Row> rows = options.show ? bench_show(worst_after_first, slow_after_first)
-                                         : bench_scenes(options.frames, options.leaf_forms);
+                                         : bench_scenes(options.frames, options.leaf_forms   ? Forms::leaf
+                                                                        : options.band_forms ? Forms::band
+                                                                                             : Forms::one);
     // Measured last, so that the scenes see the state the start-up left.
     // Alternating with the glow's full redraw, so that the two forms meet the
     // same load on the machine.
@@ -305,6 +327,7 @@ int main(int argc, char** argv) {
     print_table(rows, floor_median);
     std::printf("start-up_ms %.1f\n", startup_ms);
     std::printf("peak_rss_mb after start-up %.1f, at the end %.1f\n", startup_rss, peak_rss_mb());
+    std::printf("page_faults in the start-up %ld, at the end %ld\n", startup_faults, minor_faults());
     if (options.show)
         std::printf("show: worst frame after the first %.1f ms, frames above 100 ms after the first %d\n",
                     worst_after_first, slow_after_first);

@@ -14,6 +14,7 @@
 #include "engine/tve_views.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
+#include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
 #include "runtime/mediadata.h"
 #include "runtime/tve_log.h"
@@ -22,6 +23,7 @@
 #include "scenes/scene_meatkilla.h"
 #include "scenes/scene_meatmore.h"
 #include "scenes/scene_meatrepeat.h"
+#include "scenes/scene_overlays.h"
 
 void (*demo_loader_screen_hook)() = nullptr;
 
@@ -125,6 +127,8 @@ void demo_start() {
     log_write("global ok");
     load_scenes();
     demo_warm_up();
+    // The first frames of the leaf scenes grow the heap by tens of megabytes.
+    heap_prefault(32u << 20);
     log_write("by scene loaders ok");
     log_write("initing sound...");
     start_sound();
@@ -143,10 +147,14 @@ void demo_warm_up() {
     // a scene sets; the rest of each frame is not rasterised.
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
+    // The band clip would widen that pixel to the band.
+    const BandClip clip = band_clip();
+    band_clip_set(BandClip::full);
     // A quarter into each window: past the steps that start late, before
     // those that end halfway.
     for (tve_genericscene* scene : warm_up_scenes())
         scene->draw(scene->start_time + (scene->end_time - scene->start_time) / 4);
+    band_clip_set(clip);
     for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
         glMatrixMode(mode);
         glPopMatrix();

@@ -100,6 +100,7 @@ void tscene_atom::draw(int32_t t) {
     const float rest = 1 - p;
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, atom_path, static_cast<float>(0.88L * p));
     add_jitter(p);
     camera_apply(global_camera);
@@ -110,6 +111,7 @@ void tscene_atom::draw(int32_t t) {
     scene_meadow_draw(atom_meadow, MeadowVariant::colour_wide_sky);
     draw_sprites(p, rest);
 
+    scene_band_end();
     glColor4f(1, 1, 1, 1);
     scene_caption(line_caption, 320, 160, 50, 50, 40, 1, 1, 1, 1);
     scene_brightness_quad(0.5f);

@@ -81,6 +81,7 @@ void tscene_baken::draw(int32_t t) {
     const float p = scene_progress(*this, t);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, baken_path, static_cast<float>(0.88L * p));
     camera_apply(global_camera);
 
@@ -94,6 +95,7 @@ void tscene_baken::draw(int32_t t) {
     glPopMatrix();
     draw_fountain(p);
 
+    scene_band_end();
     scene_caption(line_first, 160, 220, 50, 50, 40, 0, 0, 0, 1);
     scene_caption(line_second, 160, 260, 50, 50, 40, 0, 0, 0, 1);
     scene_cinema_frame();

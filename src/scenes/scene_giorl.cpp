@@ -91,6 +91,7 @@ void tscene_giorl::draw(int32_t t) {
     const float p = scene_progress(*this, t);
     glClearColor(0, 0, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, giorl_path, f32(0.95L * p));
     camera_apply(global_camera);
     glColor4f(1, 1, 1, 1);
@@ -107,6 +108,7 @@ void tscene_giorl::draw(int32_t t) {
     glColor4f(1, 1, 1, 1);
     glDisable(GL_FOG);
 
+    scene_band_end();
     scene_brightness_quad(f32(0.99L * std::sqrt(std::sin(pi * p))));
     scene_cinema_frame();
     scene_end_glow(135, 0.5f);

@@ -7,6 +7,7 @@
 #include "engine/tve_camera.h"
 #include "engine/tve_globals.h"
 #include "scenes/scene_meadow.h"
+#include "scenes/scene_overlays.h"
 
 namespace {
 TCameraPath grass_path;
@@ -23,10 +24,12 @@ void tscene_grass::draw(int32_t t) {
     const float p = scene_progress(*this, t);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, grass_path, static_cast<float>(0.88L * p));
     camera_apply(global_camera);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     scene_meadow_fog(500);
     scene_meadow_draw(grass_meadow, MeadowVariant::colour_set_white);
+    scene_band_end();
 }

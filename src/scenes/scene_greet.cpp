@@ -88,12 +88,14 @@ void tscene_greet::draw(int32_t t) {
 
     glClearColor(0, 0, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, greet_path, static_cast<float>(0.85L * p));
     camera_apply(global_camera);
     draw_sky(p);
     draw_ground();
     draw_grass();
     draw_figure();
+    scene_band_end();
     glColor4f(1, 1, 1, 1);
 
     const auto to_f = [](long double v) { return static_cast<float>(v); };

@@ -14,6 +14,7 @@
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_kill.h"
 #include "scenes/scene_math.h"
+#include "scenes/scene_overlays.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void tscene_killfall::draw(int32_t t) {
     const float raw = scene_progress(*this, t);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     const float p = kill_fold_camera(raw, killfall_path_1, 1.3L, killfall_path_2, 1.9L);
     camera_apply(global_camera);
     glEnable(GL_DEPTH_TEST);
@@ -108,4 +110,5 @@ void tscene_killfall::draw(int32_t t) {
     scene_leaf_reset(LeafTransparency::alpha_test);
     glColor4f(1, 1, 1, 1);
     draw_growing_decal(p);
+    scene_band_end();
 }

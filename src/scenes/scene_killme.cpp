@@ -11,6 +11,7 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_kill.h"
+#include "scenes/scene_overlays.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ void tscene_killme::draw(int32_t t) {
     const float p = scene_progress(*this, t);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, killme_path, static_cast<float>(0.95L * p));
     camera_apply(global_camera);
     glEnable(GL_DEPTH_TEST);
@@ -91,4 +93,5 @@ void tscene_killme::draw(int32_t t) {
     draw_dead_group();
     draw_leaf_scatter();
     draw_dead_decal();
+    scene_band_end();
 }

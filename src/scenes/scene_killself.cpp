@@ -84,10 +84,12 @@ void tscene_killself::draw(int32_t t) {
     // M(0): the yard is replaced by its blurred copy, and nothing of it can
     // hide the figure drawn after the depth clear.
     scene_mid_blur(0);
+    scene_band_begin();
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
     draw_figure();
     if (p >= 0.1875f) draw_falling_leaves(p);
     scene_leaf_reset(LeafTransparency::alpha_test);
     glColor4f(1, 1, 1, 1);
+    scene_band_end();
 }

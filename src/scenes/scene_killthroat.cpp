@@ -10,6 +10,7 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_kill.h"
+#include "scenes/scene_overlays.h"
 
 std::array<TVector3, killthroat_leaves> killthroat_leaf_centre;
 
@@ -88,6 +89,7 @@ void tscene_killthroat::draw(int32_t t) {
     const float p = scene_progress(*this, t);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     killthroat_place_leaves(p);
     camera_path_sample(global_camera, killthroat_path, r_float(0.88L * p));
     camera_apply(global_camera);
@@ -97,4 +99,5 @@ void tscene_killthroat::draw(int32_t t) {
     draw_silhouette();
     kill_killer_decal();
     draw_leaf_stream(p);
+    scene_band_end();
 }

@@ -17,6 +17,8 @@
 
 namespace {
 
+BandClip clip = BandClip::band;
+
 // The full-screen quad of the brightness and white-out steps, blended so that
 // the colour's alpha is the share of the frame that stays.
 void blended_screen_quad(float r, float g, float b, float a) {
@@ -51,6 +53,24 @@ double grain_u(long double add) { return static_cast<double>(grain_entry().x + a
 double grain_v(long double add) { return static_cast<double>(grain_entry().y + add); }
 
 }  // namespace
+
+void band_clip_set(BandClip c) { clip = c; }
+BandClip band_clip() { return clip; }
+
+void scene_band_begin() {
+    if (clip == BandClip::full) return;
+    // Window rows run bottom-up; the bars are as high at the bottom as at the top.
+    const GLint bar = static_cast<GLint>(band_edge(screen_height));
+    const GLint band = static_cast<GLint>(band_edge(7 * screen_height)) - bar;
+    glScissor(0, screen_height - bar - band, screen_width, band);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+void scene_band_end() {
+    if (clip == BandClip::full) return;
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(0, 0, screen_width, screen_height);
+}
 
 void scene_brightness_quad(float a) { blended_screen_quad(0, 0, 0, a); }
 

@@ -12,6 +12,17 @@ void scene_brightness_quad(float a);
 void scene_whiteout_quad(float a);
 // Black bars over the top and bottom eighths, "vinget" and "noise" over the band between.
 void scene_cinema_frame();
+// What the 3D layers draw under the bars is painted over opaque before anything
+// reads the frame, so the band form clips those layers to the band between the
+// bars; the full form draws them whole and is the tests' reference.
+enum class BandClip { full, band };
+void band_clip_set(BandClip clip);
+BandClip band_clip();
+// Around the 3D layers of a frame that the letterbox ends, after its clear and
+// before anything that reads the frame; the end leaves the scissor test off
+// over the whole window, as the full form has it.
+void scene_band_begin();
+void scene_band_end();
 // One line of text centred on (x, y) in the "font" texture, looked up for this caption.
 void scene_caption(const std::string& text, float x, float y, float w, float h, float advance,
                    float r, float g, float b, float a);

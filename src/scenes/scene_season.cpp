@@ -58,6 +58,7 @@ void tscene_season::draw(int32_t t) {
     const float p = scene_progress(*this, t);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, season_path, static_cast<float>(0.88L * p));
     camera_apply(global_camera);
     glEnable(GL_DEPTH_TEST);
@@ -76,6 +77,7 @@ void tscene_season::draw(int32_t t) {
     glColor4f(1, 1, 1, 1);
     scene_meadow_draw(season_meadow, outside);
 
+    scene_band_end();
     scene_caption(line_redrum, 160, 220, 50, 50, 40, 0, 0, 0, 1);
     scene_caption(line_side, 160, 260, 50, 50, 40, 0, 0, 0, 1);
     scene_cinema_frame();

@@ -24,6 +24,7 @@ void tscene_sign::draw(int32_t t) {
     const float p = yardflight_begin(*this, sign_path, 0.9L, t);
     const long double s = std::sin(pi * p);
     scene_mid_blur(static_cast<float>(s * s));
+    scene_band_begin();
 
     // No colour of its own: the blur left (1, 1, 1, m), so the sign fades with m.
     texture_bind(texture_table, "prepare");
@@ -35,6 +36,7 @@ void tscene_sign::draw(int32_t t) {
     glPopMatrix();
     glDisable(GL_BLEND);
 
+    scene_band_end();
     scene_brightness_quad(static_cast<float>(std::cos(pi * p / 2)));
     scene_cinema_frame();
     scene_end_glow(135, 0.75f);

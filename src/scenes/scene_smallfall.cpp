@@ -88,6 +88,7 @@ void tscene_smallfall::draw(int32_t t) {
 
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, smallfall_path, static_cast<float>(0.83L * pw));
     camera_apply(global_camera);
     glEnable(GL_DEPTH_TEST);
@@ -100,6 +101,7 @@ void tscene_smallfall::draw(int32_t t) {
     scene_leaf_field(field, [pw](TLeafStep& leaf, int32_t kind, int32_t j) { leaf_step(leaf, kind, j, pw); });
     glColor4f(1, 1, 1, 1);
 
+    scene_band_end();
     scene_brightness_quad(smallfall_brightness(pw));
     const float size = static_cast<float>(50.0L * pw);
     scene_caption(caption_text, 320, 240, size, size, 30, 1, 1, 1, pw);

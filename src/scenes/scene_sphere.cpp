@@ -113,6 +113,7 @@ void tscene_sphere::draw(int32_t t) {
 
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     camera_path_sample(global_camera, sphere_path, sphere_camera_at(c));
@@ -128,6 +129,7 @@ void tscene_sphere::draw(int32_t t) {
     camera_apply(global_camera);
     scene_plane_ball_list_draw(sphere_ball_list, 10);
 
+    scene_band_end();
     scene_caption(caption_text, 160, 240, 50, 50, 40, 0, 0, 0, 1);
     glColor4f(1, 1, 1, 1);
     scene_brightness_quad(sphere_brightness(c));

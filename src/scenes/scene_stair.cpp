@@ -11,6 +11,7 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_math.h"
+#include "scenes/scene_overlays.h"
 
 TCameraPath stair_path;
 uint32_t stair_ball_list = 0;
@@ -57,6 +58,7 @@ void tscene_stair::draw(int32_t t) {
     const float p = scene_progress(*this, t);
     glClearColor(1, 1, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, stair_path, f32(0.95L * p));
     camera_apply(global_camera);
     glEnable(GL_DEPTH_TEST);
@@ -68,4 +70,5 @@ void tscene_stair::draw(int32_t t) {
     draw_leaves(p);
     camera_apply(global_camera);
     scene_plane_ball_list_draw(stair_ball_list, 0, 300, 0, 70);
+    scene_band_end();
 }

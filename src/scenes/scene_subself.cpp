@@ -8,6 +8,7 @@
 #include "engine/tve_globals.h"
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
+#include "scenes/scene_overlays.h"
 
 namespace {
 TCameraPath subself_path;
@@ -19,6 +20,7 @@ void tscene_subself::draw(int32_t t) {
     const float p = scene_progress(*this, t);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     glEnable(GL_DEPTH_TEST);
     camera_path_sample(global_camera, subself_path, static_cast<float>(0.9L * p));
     camera_apply(global_camera);
@@ -31,4 +33,5 @@ void tscene_subself::draw(int32_t t) {
         glScalef(4, 4, 4);
         scene_draw_mesh_set(meshset_killself, "killself.");
     glPopMatrix();
+    scene_band_end();
 }

@@ -24,7 +24,9 @@ void tscene_waterfilled::load() {
 void tscene_waterfilled::draw(int32_t t) {
     yardflight_begin(*this, waterfilled_path, 0.9L, t);
     scene_mid_blur(0.5f);
+    scene_band_begin();
     // Drawn in the colour (1, 1, 1, 0.5) that the blur leaves.
     scene_plane_ball_list_draw(waterfilled_ball_list, 0, 1100, 0, 260);
+    scene_band_end();
     scene_brightness_quad(0.8f);
 }

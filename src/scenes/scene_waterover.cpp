@@ -9,6 +9,7 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
 #include "scenes/scene_water.h"
+#include "scenes/scene_overlays.h"
 
 namespace {
 TCameraPath waterover_path;
@@ -21,6 +22,7 @@ void tscene_waterover::draw(int32_t t) {
     const TWaterWave wave{0.23L, p / 2};
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, waterover_path, static_cast<float>(0.8L * wave.wave_time));
     camera_apply(global_camera);
     glEnable(GL_DEPTH_TEST);
@@ -40,4 +42,5 @@ void tscene_waterover::draw(int32_t t) {
     water_reflection(0.35f);
     water_leaf_shadows(wave, true);
     water_leaves(wave, std::nullopt);
+    scene_band_end();
 }

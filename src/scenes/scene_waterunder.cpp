@@ -10,6 +10,7 @@
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
 #include "scenes/scene_water.h"
+#include "scenes/scene_overlays.h"
 
 namespace {
 TCameraPath waterunder_path;
@@ -22,6 +23,7 @@ void tscene_waterunder::draw(int32_t t) {
     const TWaterWave wave{0.42L, static_cast<float>(p / 2.5L)};
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene_band_begin();
     camera_path_sample(global_camera, waterunder_path, wave.wave_time);
     camera_apply(global_camera);
     glEnable(GL_DEPTH_TEST);
@@ -41,4 +43,5 @@ void tscene_waterunder::draw(int32_t t) {
     // Never set back: every later frame of the show runs with it.
     glDepthFunc(GL_LEQUAL);
     water_reflection(0.15f);
+    scene_band_end();
 }

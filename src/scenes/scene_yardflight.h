@@ -8,9 +8,11 @@
 #include "runtime/tve_scenes.h"
 
 // Clears to black, samples the path at factor·p, applies the camera, turns the
-// depth test on and draws the yard backdrop. Returns p.
+// depth test on and draws the yard backdrop. Returns p. With band, the backdrop
+// and what follows are clipped to the letterbox band (scene_band_begin): only
+// for frames that nothing reads before the letterbox.
 float yardflight_begin(const tve_genericscene& scene, const TCameraPath& path, long double factor,
-                       int32_t t);
+                       int32_t t, bool band = false);
 
 // The whole frame of the cup scenes: the opening, then every cup mesh under
 // its own move onto the tower top. No colour is set.

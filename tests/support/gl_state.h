@@ -75,6 +75,7 @@ inline GlState gl_state() {
     s.floats("texture matrix", GL_TEXTURE_MATRIX, 16);
     s.floats("clear colour", GL_COLOR_CLEAR_VALUE, 4);
     s.ints("viewport", GL_VIEWPORT, 4);
+    s.ints("scissor box", GL_SCISSOR_BOX, 4);
     s.ints("colour mask", GL_COLOR_WRITEMASK, 4);
     s.ints("polygon mode", GL_POLYGON_MODE, 2);
     return s;
