@@ -183,7 +183,8 @@ TEST_F(AtomScene, SpritesRiseAtTheStartAndAlmostAllOrbitNearTheEnd) {
 // capture the glow takes holds it after the halving dimming: where the
 // sprites overlap the farther is blended over the nearer (no depth written,
 // source alpha over one minus it), and the sky in front hides the sprite
-// through the depth test.
+// through the depth test. Close up, the eye's tremble moves every corner;
+// a third sprite sits exactly on s = L, still at the foot of its climb.
 TEST_F(AtomScene, SpritesBlendOverEachOtherAndHideBehindTheSky) {
     const TCameraPath path_saved = atom_path;
     const auto phase_saved = atom_sprite_phase;
@@ -201,6 +202,11 @@ TEST_F(AtomScene, SpritesBlendOverEachOtherAndHideBehindTheSky) {
     atom_sprite_offset.fill({0, 0, 200000});  // beyond the far plane
     atom_sprite_offset[0] = {0, 0, 100};      // 300 from the eye
     atom_sprite_offset[2] = {0, 0, -200};     // 600 from the eye, half the size on screen
+    atom_sprite_offset[4] = {-60, 0, 0};
+    float edge = 0.4833f;
+    while (static_cast<float>(frac(p / 30.0L + edge)) < 0.5f) edge = std::nextafter(edge, 1.0f);
+    ASSERT_EQ(static_cast<float>(frac(p / 30.0L + edge)), 1 - p);
+    atom_sprite_phase[4] = edge;
     // Where a point of a sprite's probe lies in the world.
     const auto world = [&](int32_t sprite, double x, double y) {
         ProbeExpect e;
@@ -230,6 +236,12 @@ TEST_F(AtomScene, SpritesBlendOverEachOtherAndHideBehindTheSky) {
                         static_cast<float>((eye.z + (c[2] - eye.z) * 150 / d) / 150)};
     };
     mesh_sphere = tagged_triangle(43, sky(-4, -4), sky(8, -4), sky(-4, 8));
+
+    const auto polygons = feedback_polygons([&] { scene.draw(t); });
+    camera_apply(global_camera);
+    std::vector<ProbeExpect> want(3501);
+    for (int32_t i = 0; i < 3501; ++i) model_sprite(p, i, want[static_cast<size_t>(i)]);
+    EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), 3u);
 
     scene.draw(t);
     std::vector<uint8_t> capture(1024 * 512 * 3);

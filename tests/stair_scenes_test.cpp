@@ -250,6 +250,13 @@ TEST_F(StairScenes, StairMeshesTurnAQuarterAndTheFrameLeavesBlendAndAlphaTestOff
     // Upright in the plane x = 100 until the turn sets it facing the camera.
     set_meshes(meshset_stair, {{"steps", tagged_triangle(mesh_tag, {100, 0, 0}, {100, 40, 0}, {100, 0, -40})}});
     texture_table_add(texture_table, "stair.steps", make_solid_texture(0, 0, 0, 255));
+    // One leaf facing the eye, left of the steps and below the ball: at p = 0.3
+    // the phase 0.7 brings u to 0 (no tumble, no turn) and the drift to height 0.
+    // Its texture's alpha 0 passes the test; untextured, the colour's 0.5 would not.
+    glDeleteLists(probe_list, 1);
+    probe_list = install_probe_leaf(4);
+    stair_leaf_pos[0] = {-100, 0, 0};
+    stair_leaf_phase[0] = 0.7f;
     glEnable(GL_ALPHA_TEST);
     const auto polygons = feedback_polygons([&] { stair.draw(30000); });
     const auto steps = tagged(polygons, mesh_tag);
@@ -281,6 +288,11 @@ TEST_F(StairScenes, StairMeshesTurnAQuarterAndTheFrameLeavesBlendAndAlphaTestOff
     EXPECT_EQ(corner.r + corner.g + corner.b, 3 * 255);
     const Rgb step = read_pixel(static_cast<int>(want.x) - 4, static_cast<int>(want.y) + 4);
     EXPECT_LT(step.r, 40) << "the black step in front of the white";
+    camera_apply(global_camera);
+    const ProjectedPoint leaf = project_point(-100 + 40 / 3.0, 40 / 3.0, 0);
+    const Rgb green = read_pixel(static_cast<int>(std::lround(leaf.x)), static_cast<int>(std::lround(leaf.y)));
+    EXPECT_EQ(green.r + green.b, 0) << "the leaf5 texture's green";
+    EXPECT_EQ(green.g, 255);
 }
 
 TEST_F(StairScenes, SubbakenLowersTheBeaconUnderTheSkyDome) {
