@@ -15,6 +15,7 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_atom.h"
 #include "support/gl_feedback.h"
+#include "support/glow_probe.h"
 #include "support/leaf_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
@@ -192,20 +193,20 @@ TEST_F(AtomScene, SpritesBlendOverEachOtherAndHideBehindTheSky) {
     const TGeoxData sphere_saved = mesh_sphere;
     const int32_t t = start + 9056;  // p = 0.5
     const float p = scene_progress(scene, t);
+    float edge = 0.4833f;  // the phase whose s is L
+    while (static_cast<float>(frac(p / 30.0L + edge)) < 0.5f) edge = std::nextafter(edge, 1.0f);
+    ASSERT_EQ(static_cast<float>(frac(p / 30.0L + edge)), 1 - p);
     // Phase 0 half way: every sprite rises to 80 at its offset, and sprites 0
-    // and 2 spin all but alike.
+    // and 2 spin all but alike. The eye looks up, so they stay clear of the caption.
     const TVector3 eye{0, 80, 400};
     atom_path = TCameraPath{};
     atom_path.count = 6;
-    for (size_t k = 1; k <= 6; ++k) atom_path.cameras[k] = {60, eye, {0, 180, 0}, {0, 1, 0}};  // looking up, clear of the caption
+    for (size_t k = 1; k <= 6; ++k) atom_path.cameras[k] = {60, eye, {0, 180, 0}, {0, 1, 0}};
     atom_sprite_phase.fill(0);
     atom_sprite_offset.fill({0, 0, 200000});  // beyond the far plane
     atom_sprite_offset[0] = {0, 0, 100};      // 300 from the eye
     atom_sprite_offset[2] = {0, 0, -200};     // 600 from the eye, half the size on screen
     atom_sprite_offset[4] = {-60, 0, 0};
-    float edge = 0.4833f;
-    while (static_cast<float>(frac(p / 30.0L + edge)) < 0.5f) edge = std::nextafter(edge, 1.0f);
-    ASSERT_EQ(static_cast<float>(frac(p / 30.0L + edge)), 1 - p);
     atom_sprite_phase[4] = edge;
     // Where a point of a sprite's probe lies in the world.
     const auto world = [&](int32_t sprite, double x, double y) {
@@ -227,13 +228,13 @@ TEST_F(AtomScene, SpritesBlendOverEachOtherAndHideBehindTheSky) {
     };
     // The sky patch, 150 from the eye on the line to the last case's point,
     // given before the dome's scale of 150.
-    const auto c = world(0, 0.1, 0.75);
-    const double d = std::sqrt((c[0] - eye.x) * (c[0] - eye.x) + (c[1] - eye.y) * (c[1] - eye.y) +
-                               (c[2] - eye.z) * (c[2] - eye.z));
+    const auto hidden = world(0, 0.1, 0.75);
+    const double d = std::sqrt((hidden[0] - eye.x) * (hidden[0] - eye.x) + (hidden[1] - eye.y) * (hidden[1] - eye.y) +
+                               (hidden[2] - eye.z) * (hidden[2] - eye.z));
     const auto sky = [&](double dx, double dy) {
-        return TVector3{static_cast<float>((eye.x + (c[0] - eye.x) * 150 / d + dx) / 150),
-                        static_cast<float>((eye.y + (c[1] - eye.y) * 150 / d + dy) / 150),
-                        static_cast<float>((eye.z + (c[2] - eye.z) * 150 / d) / 150)};
+        return TVector3{static_cast<float>((eye.x + (hidden[0] - eye.x) * 150 / d + dx) / 150),
+                        static_cast<float>((eye.y + (hidden[1] - eye.y) * 150 / d + dy) / 150),
+                        static_cast<float>((eye.z + (hidden[2] - eye.z) * 150 / d) / 150)};
     };
     mesh_sphere = tagged_triangle(43, sky(-4, -4), sky(8, -4), sky(-4, 8));
 
@@ -329,6 +330,8 @@ TEST_F(AtomScene, FirstFrameIsWhiteBetweenTheBarsAndLeavesItsStateReset) {
     std::array<GLfloat, 4> colour{};
     glGetFloatv(GL_CURRENT_COLOR, colour.data());
     EXPECT_EQ(colour, (std::array<GLfloat, 4>{1, 1, 1, 0.75f}));
+    // The bar's edge in the block tells one blur weight from the next.
+    EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 
 }  // namespace
