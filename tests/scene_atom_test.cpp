@@ -184,8 +184,13 @@ TEST_F(AtomScene, SpritesRiseAtTheStartAndAlmostAllOrbitNearTheEnd) {
 // capture the glow takes holds it after the halving dimming: where the
 // sprites overlap the farther is blended over the nearer (no depth written,
 // source alpha over one minus it), and the sky in front hides the sprite
-// through the depth test. Close up, the eye's tremble moves every corner;
-// a third sprite sits exactly on s = L, still at the foot of its climb.
+// through the depth test. Close up, the eye's tremble moves every corner.
+// A third sprite stands where one float step matters (phases found by
+// search): half way its s is exactly L, the foot of its climb; at 249095 ms
+// the phase 0.221862108 puts the sum, formed in extended precision, one float
+// past L, the start of its orbit 355 up, where a sum formed in floats would
+// round back onto L; at 244514 ms it is a hair short of the top of its
+// seventh climb, 300 up, where 8 s / L divided in floats would round to 7.
 TEST_F(AtomScene, SpritesBlendOverEachOtherAndHideBehindTheSky) {
     const TCameraPath path_saved = atom_path;
     const auto phase_saved = atom_sprite_phase;
@@ -196,6 +201,13 @@ TEST_F(AtomScene, SpritesBlendOverEachOtherAndHideBehindTheSky) {
     float edge = 0.4833f;  // the phase whose s is L
     while (static_cast<float>(frac(p / 30.0L + edge)) < 0.5f) edge = std::nextafter(edge, 1.0f);
     ASSERT_EQ(static_cast<float>(frac(p / 30.0L + edge)), 1 - p);
+    struct Edge {
+        int32_t t;
+        float phase;
+        size_t in_view;
+    };
+    // At 249095 ms sprite 0 has climbed out of the top.
+    const Edge edges[] = {{t, edge, 3}, {249095, 0.221862108f, 2}, {244514, 0.420733005f, 3}};
     // Phase 0 half way: every sprite rises to 80 at its offset, and sprites 0
     // and 2 spin all but alike. The eye looks up, so they stay clear of the caption.
     const TVector3 eye{0, 80, 400};
@@ -206,8 +218,7 @@ TEST_F(AtomScene, SpritesBlendOverEachOtherAndHideBehindTheSky) {
     atom_sprite_offset.fill({0, 0, 200000});  // beyond the far plane
     atom_sprite_offset[0] = {0, 0, 100};      // 300 from the eye
     atom_sprite_offset[2] = {0, 0, -200};     // 600 from the eye, half the size on screen
-    atom_sprite_offset[4] = {-60, 0, 0};
-    atom_sprite_phase[4] = edge;
+    atom_sprite_offset[4] = {-60, 0, -600};   // 1000 from the eye, in view on both sides of the edge
     // Where a point of a sprite's probe lies in the world.
     const auto world = [&](int32_t sprite, double x, double y) {
         ProbeExpect e;
@@ -238,11 +249,19 @@ TEST_F(AtomScene, SpritesBlendOverEachOtherAndHideBehindTheSky) {
     };
     mesh_sphere = tagged_triangle(43, sky(-4, -4), sky(8, -4), sky(-4, 8));
 
-    const auto polygons = feedback_polygons([&] { scene.draw(t); });
-    camera_apply(global_camera);
-    std::vector<ProbeExpect> want(3501);
-    for (int32_t i = 0; i < 3501; ++i) model_sprite(p, i, want[static_cast<size_t>(i)]);
-    EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), 3u);
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.t);
+        atom_sprite_phase[4] = e.phase;
+        const float pe = scene_progress(scene, e.t);
+        const auto polygons = feedback_polygons([&] { scene.draw(e.t); });
+        camera_apply(global_camera);
+        std::vector<ProbeExpect> want(3501);
+        for (int32_t i = 0; i < 3501; ++i) model_sprite(pe, i, want[static_cast<size_t>(i)]);
+        EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), e.in_view);
+    }
+    const float s4 = static_cast<float>(frac(scene_progress(scene, 249095) / 30.0L + 0.221862108f));
+    EXPECT_EQ(s4, std::nextafter(1 - scene_progress(scene, 249095), 1.0f));
+    atom_sprite_phase[4] = edge;
 
     scene.draw(t);
     std::vector<uint8_t> capture(1024 * 512 * 3);

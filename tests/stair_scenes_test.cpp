@@ -189,6 +189,10 @@ TEST_F(StairScenes, StairLeavesDriftDownAndWrapBackTo300) {
     };
     const Case cases[] = {  // in index order, the order of drawing
         {0, 30, -40, 0, 99999, 300 - 400 * (0.99999L / 6)},  // a sixth of the drop over the whole range
+        // A hair above the bottom, where the clock's product w·p/6 rounded to
+        // a float (phase found by search) would carry the sum to 1 and wrap
+        // the leaf to 300.
+        {1, -60, 20, 0.966391385f, 20141, -100},
         {1250, -20, 10, 0.25f, 20000, 300 - 400 * (2.5L * 0.2L / 6 + 0.25L)},
         {2500, 60, 50, 0.6f, 75000, 300 - 400 * (0.5L + 0.6L - 1)},  // wrapped
     };
@@ -199,7 +203,7 @@ TEST_F(StairScenes, StairLeavesDriftDownAndWrapBackTo300) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.i);
         const auto leaves = probe_leaves(feedback_polygons([&] { stair.draw(c.t); }));
-        ASSERT_EQ(leaves.size(), 3u);
+        ASSERT_EQ(leaves.size(), std::size(cases));
         const size_t k = static_cast<size_t>(&c - cases);
         TCamera expected_camera{};
         camera_path_sample(expected_camera, stair_path, static_cast<float>(0.95L * scene_progress(stair, c.t)));
