@@ -15,9 +15,11 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_atom.h"
 #include "support/gl_feedback.h"
+#include "support/glow_probe.h"
 #include "support/leaf_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
+#include "support/tagged_mesh.h"
 #include "support/test_support.h"
 
 namespace {
@@ -176,6 +178,111 @@ TEST_F(AtomScene, SpritesRiseAtTheStartAndAlmostAllOrbitNearTheEnd) {
     leaf_form_set(LeafForm::batched);
 }
 
+// Two even sprites on one line of sight from a close eye, the nearer drawn
+// first, over the black clear, and a patch of the wide sky dome between the
+// eye and the nearer one. Half way the fade keeps the whole frame, so the
+// capture the glow takes holds it after the halving dimming: where the
+// sprites overlap the farther is blended over the nearer (no depth written,
+// source alpha over one minus it), and the sky in front hides the sprite
+// through the depth test. Close up, the eye's tremble moves every corner.
+// A third sprite stands where one float step matters (phases found by
+// search): half way its s is exactly L, the foot of its climb; at 249095 ms
+// the phase 0.221862108 puts the sum, formed in extended precision, one float
+// past L, the start of its orbit 355 up, where a sum formed in floats would
+// round back onto L; at 244514 ms it is a hair short of the top of its
+// seventh climb, 300 up, where 8 s / L divided in floats would round to 7.
+TEST_F(AtomScene, SpritesBlendOverEachOtherAndHideBehindTheSky) {
+    const TCameraPath path_saved = atom_path;
+    const auto phase_saved = atom_sprite_phase;
+    const auto offset_saved = atom_sprite_offset;
+    const TGeoxData sphere_saved = mesh_sphere;
+    const int32_t t = start + 9056;  // p = 0.5
+    const float p = scene_progress(scene, t);
+    float edge = 0.4833f;  // the phase whose s is L
+    while (static_cast<float>(frac(p / 30.0L + edge)) < 0.5f) edge = std::nextafter(edge, 1.0f);
+    ASSERT_EQ(static_cast<float>(frac(p / 30.0L + edge)), 1 - p);
+    struct Edge {
+        int32_t t;
+        float phase;
+        size_t in_view;
+    };
+    // At 249095 ms sprite 0 has climbed out of the top.
+    const Edge edges[] = {{t, edge, 3}, {249095, 0.221862108f, 2}, {244514, 0.420733005f, 3}};
+    // Phase 0 half way: every sprite rises to 80 at its offset, and sprites 0
+    // and 2 spin all but alike. The eye looks up, so they stay clear of the caption.
+    const TVector3 eye{0, 80, 400};
+    atom_path = TCameraPath{};
+    atom_path.count = 6;
+    for (size_t k = 1; k <= 6; ++k) atom_path.cameras[k] = {60, eye, {0, 180, 0}, {0, 1, 0}};
+    atom_sprite_phase.fill(0);
+    atom_sprite_offset.fill({0, 0, 200000});  // beyond the far plane
+    atom_sprite_offset[0] = {0, 0, 100};      // 300 from the eye
+    atom_sprite_offset[2] = {0, 0, -200};     // 600 from the eye, half the size on screen
+    atom_sprite_offset[4] = {-60, 0, -600};   // 1000 from the eye, in view on both sides of the edge
+    // Where a point of a sprite's probe lies in the world.
+    const auto world = [&](int32_t sprite, double x, double y) {
+        ProbeExpect e;
+        model_sprite(p, sprite, e);
+        return e.leaf.apply(x * probe_size, y * probe_size, 0);
+    };
+    struct Case {
+        const char* where;
+        int32_t sprite;
+        double x, y;
+        std::array<double, 3> want;
+    };
+    const double a = 128 / 255.0 * 0.75;  // texture alpha times the glow's colour alpha
+    const Case cases[] = {
+        {"nearer alone", 0, 0.55, 0.2, {255 * a / 2, 0, 0}},
+        {"farther over the nearer", 2, 0.2, 0.3, {255 * (a + (1 - a) * a) / 2, 0, 0}},
+        {"sky in front of the nearer", 0, 0.1, 0.75, {127.5, 127.5, 127.5}},
+    };
+    // The sky patch, 150 from the eye on the line to the last case's point,
+    // given before the dome's scale of 150.
+    const auto hidden = world(0, 0.1, 0.75);
+    const double d = std::sqrt((hidden[0] - eye.x) * (hidden[0] - eye.x) + (hidden[1] - eye.y) * (hidden[1] - eye.y) +
+                               (hidden[2] - eye.z) * (hidden[2] - eye.z));
+    const auto sky = [&](double dx, double dy) {
+        return TVector3{static_cast<float>((eye.x + (hidden[0] - eye.x) * 150 / d + dx) / 150),
+                        static_cast<float>((eye.y + (hidden[1] - eye.y) * 150 / d + dy) / 150),
+                        static_cast<float>((eye.z + (hidden[2] - eye.z) * 150 / d) / 150)};
+    };
+    mesh_sphere = tagged_triangle(43, sky(-4, -4), sky(8, -4), sky(-4, 8));
+
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.t);
+        atom_sprite_phase[4] = e.phase;
+        const float pe = scene_progress(scene, e.t);
+        const auto polygons = feedback_polygons([&] { scene.draw(e.t); });
+        camera_apply(global_camera);
+        std::vector<ProbeExpect> want(3501);
+        for (int32_t i = 0; i < 3501; ++i) model_sprite(pe, i, want[static_cast<size_t>(i)]);
+        EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), e.in_view);
+    }
+    const float s4 = static_cast<float>(frac(scene_progress(scene, 249095) / 30.0L + 0.221862108f));
+    EXPECT_EQ(s4, std::nextafter(1 - scene_progress(scene, 249095), 1.0f));
+    atom_sprite_phase[4] = edge;
+
+    scene.draw(t);
+    std::vector<uint8_t> capture(1024 * 512 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, frame_capture_texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, capture.data());
+    camera_apply(global_camera);
+    for (const Case& c : cases) {
+        const auto w = world(c.sprite, c.x, c.y);
+        const ProjectedPoint s = project_point(w[0], w[1], w[2]);
+        const size_t k = (static_cast<size_t>(std::lround(s.y)) * 1024 + static_cast<size_t>(std::lround(s.x))) * 3;
+        for (size_t ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(capture[k + ch], c.want[ch], 2) << c.where << " at (" << s.x << ", " << s.y << "), channel " << ch;
+    }
+
+    atom_path = path_saved;
+    atom_sprite_phase = phase_saved;
+    atom_sprite_offset = offset_saved;
+    mesh_sphere = sphere_saved;
+}
+
 struct Box {
     float x0 = 640, x1 = 0, y0 = 480, y1 = 0;
 };
@@ -242,6 +349,8 @@ TEST_F(AtomScene, FirstFrameIsWhiteBetweenTheBarsAndLeavesItsStateReset) {
     std::array<GLfloat, 4> colour{};
     glGetFloatv(GL_CURRENT_COLOR, colour.data());
     EXPECT_EQ(colour, (std::array<GLfloat, 4>{1, 1, 1, 0.75f}));
+    // The bar's edge in the block tells one blur weight from the next.
+    EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 
 }  // namespace

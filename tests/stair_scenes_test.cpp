@@ -189,6 +189,10 @@ TEST_F(StairScenes, StairLeavesDriftDownAndWrapBackTo300) {
     };
     const Case cases[] = {  // in index order, the order of drawing
         {0, 30, -40, 0, 99999, 300 - 400 * (0.99999L / 6)},  // a sixth of the drop over the whole range
+        // A hair above the bottom, where the clock's product w·p/6 rounded to
+        // a float (phase found by search) would carry the sum to 1 and wrap
+        // the leaf to 300.
+        {1, -60, 20, 0.966391385f, 20141, -100},
         {1250, -20, 10, 0.25f, 20000, 300 - 400 * (2.5L * 0.2L / 6 + 0.25L)},
         {2500, 60, 50, 0.6f, 75000, 300 - 400 * (0.5L + 0.6L - 1)},  // wrapped
     };
@@ -199,7 +203,7 @@ TEST_F(StairScenes, StairLeavesDriftDownAndWrapBackTo300) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.i);
         const auto leaves = probe_leaves(feedback_polygons([&] { stair.draw(c.t); }));
-        ASSERT_EQ(leaves.size(), 3u);
+        ASSERT_EQ(leaves.size(), std::size(cases));
         const size_t k = static_cast<size_t>(&c - cases);
         TCamera expected_camera{};
         camera_path_sample(expected_camera, stair_path, static_cast<float>(0.95L * scene_progress(stair, c.t)));
@@ -250,6 +254,13 @@ TEST_F(StairScenes, StairMeshesTurnAQuarterAndTheFrameLeavesBlendAndAlphaTestOff
     // Upright in the plane x = 100 until the turn sets it facing the camera.
     set_meshes(meshset_stair, {{"steps", tagged_triangle(mesh_tag, {100, 0, 0}, {100, 40, 0}, {100, 0, -40})}});
     texture_table_add(texture_table, "stair.steps", make_solid_texture(0, 0, 0, 255));
+    // One leaf facing the eye, left of the steps and below the ball: at p = 0.3
+    // the phase 0.7 brings u to 0 (no tumble, no turn) and the drift to height 0.
+    // Its texture's alpha 0 passes the test; untextured, the colour's 0.5 would not.
+    glDeleteLists(probe_list, 1);
+    probe_list = install_probe_leaf(4);
+    stair_leaf_pos[0] = {-100, 0, 0};
+    stair_leaf_phase[0] = 0.7f;
     glEnable(GL_ALPHA_TEST);
     const auto polygons = feedback_polygons([&] { stair.draw(30000); });
     const auto steps = tagged(polygons, mesh_tag);
@@ -281,6 +292,11 @@ TEST_F(StairScenes, StairMeshesTurnAQuarterAndTheFrameLeavesBlendAndAlphaTestOff
     EXPECT_EQ(corner.r + corner.g + corner.b, 3 * 255);
     const Rgb step = read_pixel(static_cast<int>(want.x) - 4, static_cast<int>(want.y) + 4);
     EXPECT_LT(step.r, 40) << "the black step in front of the white";
+    camera_apply(global_camera);
+    const ProjectedPoint leaf = project_point(-100 + 40 / 3.0, 40 / 3.0, 0);
+    const Rgb green = read_pixel(static_cast<int>(std::lround(leaf.x)), static_cast<int>(std::lround(leaf.y)));
+    EXPECT_EQ(green.r + green.b, 0) << "the leaf5 texture's green";
+    EXPECT_EQ(green.g, 255);
 }
 
 TEST_F(StairScenes, SubbakenLowersTheBeaconUnderTheSkyDome) {
