@@ -401,6 +401,30 @@ TEST(CameraRotate, SineAndCosineAreExtended) {
     }
 }
 
+TEST(CameraRotate, TermsAreAddedLeftToRight) {
+    // The eye's component nearly cancels the turned offset, so grouping the
+    // two products first gives other last bits: 0x1.4a948cp-26 for the first
+    // case's y, -0x1.990f5cp-28 for the second case's z.
+    struct Case {
+        float a1;
+        TVector3 eye, target;
+        float y, z;
+    };
+    const Case cases[] = {
+        {0x1.690356p-3f, {0, -0x1.4a0086p+3f, 0x1.29049ep+4f}, {0, -0x1.b5258p+1f, -0x1.85524p+0f},
+         0x1.4a948ap-26f, 0x1.bc84e4p-21f},
+        {-0x1.4f3556p-5f, {0, 0x1.68f596p+3f, -0x1.0418d8p+5f}, {0, -0x1.520f9p+0f, -0x1.f461p-2f},
+         0x1.b216p-23f, -0x1.990f5ep-28f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.a1);
+        TCamera cam{50, k.eye, k.target, {0, 1, 0}};
+        camera_rotate(cam, k.a1, 0, 0);
+        EXPECT_EQ(cam.target.y, k.y);
+        EXPECT_EQ(cam.target.z, k.z);
+    }
+}
+
 // Column-major 4x4 products, as the GL keeps its matrices.
 using Mat = std::array<double, 16>;
 

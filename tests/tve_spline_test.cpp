@@ -28,6 +28,9 @@ TEST(SplineHermite, EndsAndTangents) {
         {-0x1.e313c2p+3f, 0x1.057b5p+6f, -0x1.2cf55cp+6f, 0x1.c93182p-3f, 0x1.6d9a36p+3f},
         // The two halves of the sum rounded to double first give -0x1.30afacp+5.
         {0x1.82dc4p+1f, -0x1.f6664p+4f, 0x1.c000e8p+5f, 0x1.570546p-1f, -0x1.30afaep+5f},
+        // Terms that nearly cancel: added in the order h00, h01, h10, h11 the
+        // extended sum rounds to 0x1.c2e91ep-22.
+        {0x1.6f5142p+6f, 0x1.bd157cp+5f, 0x1.e8e74ep+8f, 0x1.433358p-1f, 0x1.c2e92p-22f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(spline_hermite(c.p0, c.p1, c.p2, c.t), c.want) << c.p0 << " " << c.p1 << " " << c.p2 << " " << c.t;

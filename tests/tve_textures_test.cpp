@@ -222,19 +222,23 @@ TEST_F(TextureGl, JpegReachesTheGlTopRowFirst) {
     expect_near_colour(colour_at(level, 29, 29), bottom_right, "bottom right");
 }
 
-// A row of 5 RGB pixels is 15 bytes: handed over at the default alignment of
-// 4 every row after the first would start a byte late.
+// A row of 5 RGB pixels is 15 bytes, one of 2 pixels 6 bytes: handed over at
+// the default alignment of 4 every row after the first would start late. The
+// 5-wide image is widened first, the 2-wide one goes to the GL as it is.
 TEST_F(TextureGl, RgbRowsOfAnyWidthUploadUngarbled) {
     const Colour rows[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {250, 200, 10}};
-    write_bytes(dir.file("odd.bmp"), bmp32(5, 4, [&](int, int y) { return rows[y]; }));
+    for (const auto& size : {std::pair{5, 4}, std::pair{2, 2}}) {
+        SCOPED_TRACE(testing::Message() << size.first << "x" << size.second);
+        write_bytes(dir.file("odd.bmp"), bmp32(size.first, size.second, [&](int, int y) { return rows[y]; }));
 
-    const uint32_t id = texture_load("odd.bmp", GL_LINEAR, GL_LINEAR);
-    EXPECT_EQ(gl_integer(GL_UNPACK_ALIGNMENT), 4);
-    const Level0 level = read_level0(id, GL_RGB);
-    ASSERT_EQ(level.height, 4);
-    for (int y = 0; y < level.height; ++y)
-        for (int x = 0; x < level.width; ++x)
-            expect_near_colour(colour_at(level, x, y), rows[y], "row " + std::to_string(y), 1);
+        const uint32_t id = texture_load("odd.bmp", GL_LINEAR, GL_LINEAR);
+        EXPECT_EQ(gl_integer(GL_UNPACK_ALIGNMENT), 4);
+        const Level0 level = read_level0(id, GL_RGB);
+        ASSERT_EQ(level.height, size.second);
+        for (int y = 0; y < level.height; ++y)
+            for (int x = 0; x < level.width; ++x)
+                expect_near_colour(colour_at(level, x, y), rows[y], "row " + std::to_string(y), 1);
+    }
 }
 
 TEST_F(TextureGl, AlphaComesFromTheBlueChannelOfTheAlphaImage) {
@@ -469,6 +473,10 @@ TEST_F(TextureGl, EmptyTextureIsBlackWithoutMipmaps) {
         GLint level1_width = -1;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1_width);
         EXPECT_EQ(level1_width, 0);
+        // RGB: a copy of the frame into it takes no alpha along.
+        GLint alpha_bits = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alpha_bits);
+        EXPECT_EQ(alpha_bits, 0);
         const Level0 level = read_level0(id, GL_RGB);
         EXPECT_EQ(level.width, size.first);
         EXPECT_EQ(level.height, size.second);
