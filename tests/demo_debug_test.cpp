@@ -187,6 +187,21 @@ TEST_F(DebugControls, DragTurnsByPixelsOver333FromThePreviousTurn) {
     }
 }
 
+// What the program's start leaves (SetUp ran its mediadata_init): the speed
+// 0.01, and a drag whose button went down while loading counts from (0, 0).
+TEST_F(DebugControls, FirstTurnFliesFromTheStartValues) {
+    key_states[VK_UP] = -1;
+    demo_debug_keys();
+    EXPECT_NEAR(global_camera.position.z, -0.3f, 1e-6);  // 10 to the target times 0.01 * 3
+    key_states[VK_UP] = 0;
+
+    known_camera();
+    mouse_down = true;
+    demo_debug_drag({333, 0});
+    EXPECT_NEAR(global_camera.target.x, 10 * std::sin(1.0f), 1e-5);  // one radian in x-z
+    EXPECT_NEAR(global_camera.target.z, -10 * std::cos(1.0f), 1e-5);
+}
+
 TEST_F(DebugControls, PressingTheButtonAfterMovingMakesNoJump) {
     last_cursor_pos = {0, 0};
     demo_debug_drag({300, 200});  // moved without the button

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/tve_globals.h"
 #include "platform/pf_sound.h"
 #include "runtime/globalscenes.h"
 #include "runtime/mediadata.h"
+#include "runtime/tve_log.h"
 #include "support/test_support.h"
 
 namespace {
@@ -218,6 +220,9 @@ TEST_F(ShellTest, ScreenSaverAndMonitorPowerDownAreRefused) {
 }
 
 TEST_F(ShellTest, PerspectiveOfTheWholeWindow) {
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(1, 2, 3);  // a modelview of its own, which the call replaces
+    glMatrixMode(GL_PROJECTION);
     demo_set_perspective(640, 480);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -266,6 +271,48 @@ TEST_F(ShellTest, EachCreationFailureTearsDownAndSaysWhat) {
         EXPECT_TRUE(win_unregister_class("OpenGl"));
         win_inject_fault(WinFault::none);
         gl_make_current(glcontext.dc, glcontext.context);
+    }
+}
+
+TEST_F(ShellTest, TakenClassNameFailsTheRegistration) {
+    ASSERT_TRUE(win_register_class("OpenGl", demo_window_proc));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(demo_create_window("tmvl_dms", 640, 480, 32, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Failed To Register The Window Class.\n");
+    EXPECT_EQ(window_handle, 0u);
+    EXPECT_TRUE(win_unregister_class("OpenGl"));
+}
+
+// Each step of the teardown says what failed and the next one runs all the same.
+TEST_F(ShellTest, TeardownFailuresSayWhatAndGoOn) {
+    gl_context = 0xDEAD;      // no context of the window layer: its deletion fails
+    device_context = 0xBEEF;  // no window holds it: its release fails
+    window_handle = 0;
+    fullscreen_flag = 0;
+    testing::internal::CaptureStderr();
+    demo_kill_window();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              " Shutdown Error: Release of Rendering Context failed.\n"
+              " Shutdown Error: Release of Device Context failed.\n"
+              "SHUTDOWN ERROR: Could Not Unregister Class.\n");  // "OpenGl" is not registered
+    EXPECT_EQ(gl_context, 0u);
+    EXPECT_EQ(device_context, 0u);
+}
+
+TEST_F(ShellTest, TeardownGivesTheDisplayItsModeBackInFullScreenOnly) {
+    for (const int32_t flag : {0, -1}) {
+        SCOPED_TRACE(flag);
+        ASSERT_TRUE(win_change_display_mode(1024, 768, 32));  // the offscreen display's own mode
+        const WindowHandle popup = win_create_window("ShellTest", "popup", WindowStyle::popup, 0, 0, 1024, 768);
+        ASSERT_NE(popup, 0u);
+        ASSERT_TRUE(win_full_screen_shown());
+        fullscreen_flag = flag;
+        testing::internal::CaptureStderr();  // the class box
+        demo_kill_window();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(win_full_screen_shown(), flag == 0);
+        win_restore_display_mode();
+        win_destroy_window(popup);
     }
 }
 
@@ -332,6 +379,23 @@ TEST(DemoProgramTest, FatalErrorAfterTheModeSwitchRestoresTheDisplay) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(1), "I/O error: cannot open .*\nfull screen at exit: no\n$");
+}
+
+// The module start gives the shared state its start values, the default
+// camera among them, which the title scene applies as it finds it.
+TEST(DemoProgramTest, ModuleStartSetsTheDefaults) {
+    const auto saved = scene_table;
+    global_camera = TCamera{};
+    camera_speed = 5;
+    demo_modules_init();
+    EXPECT_EQ(global_camera.fov, 70);
+    EXPECT_EQ(global_camera.position.z, -10);
+    EXPECT_EQ(global_camera.target.z, 10);
+    EXPECT_EQ(global_camera.up.y, 10);
+    EXPECT_EQ(camera_speed, 0.01f);
+    EXPECT_TRUE(log_enabled);
+    log_enabled = false;
+    scene_table = saved;
 }
 
 // No sound device: the show plays silently and says so, once.

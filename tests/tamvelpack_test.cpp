@@ -90,9 +90,10 @@ TEST_F(PackedLoad, SmallUnpackKeepsTheTailOfALargeOne) {
     EXPECT_TRUE(buffer_starts_with(expected));
 }
 
-TEST_F(PackedLoad, FileEndingExactlyAtTheBlockEnd) {
-    // Random data whose packed file fills one input block exactly: the
-    // largest size that packs into the block, then its neighbours.
+TEST_F(PackedLoad, FileEndingAtTheBlockEnd) {
+    // Random data whose packed file fills one input block exactly, and one
+    // whose last byte is alone in the second block: the largest size that
+    // packs into the block, then its neighbours.
     auto packed_size = [](size_t n) { return lzhuf_pack(random_bytes(n, 23)).size(); };
     size_t low = 1000;
     size_t high = 16384;
@@ -100,15 +101,18 @@ TEST_F(PackedLoad, FileEndingExactlyAtTheBlockEnd) {
         size_t mid = (low + high) / 2;
         (packed_size(mid) <= 16384 ? low : high) = mid;
     }
-    std::vector<uint8_t> data;
-    std::vector<uint8_t> file;
-    for (size_t n = low - 8; n <= low + 8 && file.size() != 16384; ++n) {
-        data = random_bytes(n, 23);
-        file = lzhuf_pack(data);
+    for (const size_t file_size : {16384u, 16385u}) {
+        SCOPED_TRACE(file_size);
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> file;
+        for (size_t n = low - 8; n <= low + 8 && file.size() != file_size; ++n) {
+            data = random_bytes(n, 23);
+            file = lzhuf_pack(data);
+        }
+        ASSERT_EQ(file.size(), file_size);
+        load(file);
+        EXPECT_TRUE(buffer_starts_with(data));
     }
-    ASSERT_EQ(file.size(), 16384u);
-    load(file);
-    EXPECT_TRUE(buffer_starts_with(data));
 }
 
 TEST_F(PackedLoad, StreamsSpanningManyBlocks) {

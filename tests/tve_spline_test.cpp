@@ -31,6 +31,8 @@ TEST(SplineHermite, EndsAndTangents) {
         // Terms that nearly cancel: added in the order h00, h01, h10, h11 the
         // extended sum rounds to 0x1.c2e91ep-22.
         {0x1.6f5142p+6f, 0x1.bd157cp+5f, 0x1.e8e74ep+8f, 0x1.433358p-1f, 0x1.c2e92p-22f},
+        // Here h01 rounded to double on its way gives 0x1.c3ac4ap-25.
+        {-0x1.21fceep+6f, -0x1.15edeap+6f, -0x1.621dacp+9f, 0x1.b2894ap-1f, 0x1.c3ac48p-25f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(spline_hermite(c.p0, c.p1, c.p2, c.t), c.want) << c.p0 << " " << c.p1 << " " << c.p2 << " " << c.t;
