@@ -384,7 +384,7 @@ TEST(DemoProgramTest, FatalErrorAfterTheModeSwitchRestoresTheDisplay) {
 // The module start gives the shared state its start values, the default
 // camera among them, which the title scene applies as it finds it.
 TEST(DemoProgramTest, ModuleStartSetsTheDefaults) {
-    const auto saved = scene_table;
+    // The scene objects it makes stay in the table, as in the program.
     global_camera = TCamera{};
     camera_speed = 5;
     demo_modules_init();
@@ -395,7 +395,6 @@ TEST(DemoProgramTest, ModuleStartSetsTheDefaults) {
     EXPECT_EQ(camera_speed, 0.01f);
     EXPECT_TRUE(log_enabled);
     log_enabled = false;
-    scene_table = saved;
 }
 
 // No sound device: the show plays silently and says so, once.
