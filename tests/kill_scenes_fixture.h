@@ -20,6 +20,7 @@
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
+#include "support/solid_texture.h"
 #include "support/test_support.h"
 
 namespace kill_test {
@@ -114,6 +115,14 @@ inline bool same_camera(const TCamera& a, const TCamera& b) { return std::memcmp
 struct Point {
     double x, y, z;
 };
+
+// What glRotatef(degrees, 0, 1, 0) does to a point.
+inline Point turn_y(double degrees, const Point& p) {
+    const double a = degrees * 3.14159265358979323846 / 180;
+    return {p.x * std::cos(a) + p.z * std::sin(a), p.y, -p.x * std::sin(a) + p.z * std::cos(a)};
+}
+
+inline Point plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // World point to window coordinates with the matrices that are current now.
 inline Point project(const Point& world) {
@@ -220,6 +229,22 @@ inline void expect_state_after_draw(float alpha) {
     GLboolean depth_writes = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
     EXPECT_TRUE(depth_writes);
+}
+
+// What a frame drawn for real (not in feedback) left under a world point,
+// with the matrices now current.
+struct Under {
+    Rgb colour;
+    float depth;
+    float depth_of_point;  // the point's own window depth
+};
+
+inline Under under(const Point& world) {
+    const Point w = project(world);
+    const int x = static_cast<int>(w.x), y = static_cast<int>(w.y);
+    float depth = 0;
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    return {read_pixel(x, y), depth, static_cast<float>(w.z)};
 }
 
 inline void expect_window_point(const FeedbackVertex& got, const Point& world, const std::string& what) {
