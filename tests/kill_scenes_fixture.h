@@ -17,6 +17,7 @@
 #include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
+#include "runtime/tve_scenes.h"
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
@@ -245,6 +246,60 @@ inline Under under(const Point& world) {
     float depth = 0;
     glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     return {read_pixel(x, y), depth, static_cast<float>(w.z)};
+}
+
+// How many pixels of the frame show mostly blue and how many mostly red.
+struct Tints {
+    int blue = 0, red = 0;
+};
+
+inline Tints frame_tints() {
+    std::vector<uint8_t> px(640 * 480 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    Tints t;
+    for (size_t k = 0; k < px.size(); k += 3) {
+        t.blue += px[k + 2] > px[k] + 60;
+        t.red += px[k] > px[k + 2] + 60;
+    }
+    return t;
+}
+
+// A path of ten keys whose field of view swings by two million from key to
+// key, so that a path parameter one float step off gives another camera.
+inline TCameraPath steep_path() {
+    TCameraPath path = view_path(10, 0);
+    for (int k = 0; k < 10; ++k) path.cameras[static_cast<size_t>(k)].fov = k % 2 ? 1e6f : -1e6f;
+    return path;
+}
+
+// One stretch of a scene's window over which its camera follows `path` at
+// factor · (p - minus).
+struct CameraStretch {
+    const char* what;
+    tve_genericscene* scene;
+    const TCameraPath* path;
+    int32_t from, to;
+    long double factor;
+    float minus;
+};
+
+// At 48 times spread over the stretch the camera must be the sample at the
+// parameter formed in extended precision and rounded once; some of those
+// times must tell it from the parameter formed in float, float(factor) · p
+// (for a factor of 1.9 about one time in six does).
+inline void expect_parameter_rounded_once(const CameraStretch& c) {
+    bool told = false;
+    for (int k = 0; k < 48; ++k) {
+        const int32_t t = c.from + (k * 7919 + 7) % (c.to - c.from);
+        c.scene->draw(t);
+        const float p = scene_progress(*c.scene, t) - c.minus;
+        EXPECT_TRUE(same_camera(global_camera, sampled(*c.path, static_cast<float>(c.factor * p))))
+            << c.what << ", t = " << t;
+        told = told || !same_camera(global_camera, sampled(*c.path, static_cast<float>(c.factor) * p));
+    }
+    EXPECT_TRUE(told) << c.what << ": no time tells a float parameter apart";
 }
 
 inline void expect_window_point(const FeedbackVertex& got, const Point& world, const std::string& what) {

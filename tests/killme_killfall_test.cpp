@@ -187,6 +187,20 @@ TEST_F(Killme, AFrameShowsTheGroupsTexturesAndBlotsThatWriteNoDepth) {
     }
 }
 
+// Seen whole from far, every leaf of the scatter shows "leaf5" and no other
+// leaf texture.
+TEST_F(Killme, EveryGroupOfTheScatterShowsLeaf5) {
+    texture_table_add(texture_table, "leaf5", make_solid_texture(0, 0, 255, 0));
+    for (const char* other : {"leaf1", "leaf2", "leaf3", "leaf4"})
+        texture_table_add(texture_table, other, make_solid_texture(255, 0, 0, 0));
+    random_seed = 1;
+    scene.load();
+    scene.draw(0);
+    const Tints tints = frame_tints();
+    EXPECT_GT(tints.blue, 1000);
+    EXPECT_EQ(tints.red, 0);
+}
+
 // ---- killfall ----
 
 struct KillfallLeaf {
@@ -329,6 +343,8 @@ TEST_F(Killfall, FrameValuesAtTheLandingAndTheFold) {
 // its alpha is 0, so that nothing drawn after it shows through it.
 TEST_F(Killfall, TheGrowingBlotWritesDepthAlsoWhileItIsClear) {
     texture_table_add(texture_table, "bigshadow", make_solid_texture(255, 255, 255, 255));
+    texture_table_add(texture_table, "killdead.parta", make_solid_texture(255, 0, 0, 255));
+    meshset_killdead.meshes = {marker_triangle(figure_u, figure_v, 20)};
     write("killfall1.camera", close_path({0, 600, 1200}, {0, 19, 0}));
     load();
     use_probe(0);
@@ -346,6 +362,30 @@ TEST_F(Killfall, TheGrowingBlotWritesDepthAlsoWhileItIsClear) {
         const Rgb corner = read_pixel(2, 477);
         EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "cleared to black, t = " << c.t;
     }
+    // Landed, turned 78 degrees and scaled 5, the body shows the texture of its
+    // prefix (the point lies outside the blot).
+    const Under body = under(plus({0, -300, 0}, turn_y(260 * 0.3, {25, 0, 25})));
+    EXPECT_EQ(body.colour.r, 255);
+    EXPECT_EQ(body.colour.g + body.colour.b, 0) << "the body";
+}
+
+// The camera's path parameter is formed in extended precision and rounded
+// once, in each stretch of each scene.
+TEST_F(KillScene, TheCameraParameterIsRoundedOnce) {
+    const TCameraPath steep = steep_path();
+    for (const char* name : {"killme1.camera", "killfall1.camera", "killfall2.camera"}) write(name, steep);
+    tscene_killme killme;
+    tscene_killfall killfall;
+    for (tve_genericscene* scene : {static_cast<tve_genericscene*>(&killme), static_cast<tve_genericscene*>(&killfall)}) {
+        scene->end_time = 100000;
+        scene->load();
+    }
+    const CameraStretch stretches[] = {
+        {"killme", &killme, &steep, 0, 99999, 0.95L, 0},
+        {"killfall, first half", &killfall, &steep, 0, 49999, 1.3L, 0},
+        {"killfall, second half", &killfall, &steep, 50000, 99999, 1.9L, 0.5f},
+    };
+    for (const CameraStretch& c : stretches) expect_parameter_rounded_once(c);
 }
 
 // Near the end of a half most flights are over; a close look at the landing

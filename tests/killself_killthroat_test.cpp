@@ -193,6 +193,37 @@ TEST_F(Killself, TheFigureIsNeverHiddenByTheYard) {
     EXPECT_LT(beside.g, 40);
 }
 
+// The frame before leaves the depth test off (its cinema frame does): the
+// yard is drawn with it on all the same, so its near wall (blue, drawn first)
+// hides the far one (red) in the blurred copy. Where the yard draws nothing
+// the clear colour shows.
+TEST_F(Killself, TheYardIsDrawnWithTheDepthTestOverBlack) {
+    const auto quad = [](float x0, float x1, float y, float z1) {  // upright in the GL's x and y, at GL z = y
+        TGeoxData m;
+        m.vertices = {{x0, y, 0, 0, 0, 0, 0, 1}, {x1, y, 0, 1, 0, 0, 0, 1}, {x1, y, z1, 1, 1, 0, 0, 1},
+                      {x0, y, z1, 0, 1, 0, 0, 1}};
+        m.faces = {{0, 1, 2, 0, 0, 1}, {0, 2, 3, 0, 0, 1}};
+        m.vertexCount = 4;
+        m.faceCount = 2;
+        return m;
+    };
+    meshset_yard.count = 2;
+    meshset_yard.meshes = {quad(-4000, -1000, 3000, 2000), quad(-6000, 0, 0, 3000)};
+    meshset_yard.filteredNames = {"near", "far"};
+    texture_table_add(texture_table, "yard.near", make_solid_texture(0, 0, 255, 255));
+    texture_table_add(texture_table, "yard.far", make_solid_texture(255, 0, 0, 255));
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    scene.draw(10000);  // before the leaves
+    // The yard lies 1850 further along z than its meshes.
+    const Point mid = project({-2500, 1000, 3000 + 1850});
+    const Rgb near = read_pixel(static_cast<int>(mid.x), static_cast<int>(mid.y));
+    EXPECT_GT(near.b, 200) << "the near wall";
+    EXPECT_LT(near.r, 40);
+    const Rgb corner = read_pixel(637, 477);
+    EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "cleared to black";
+}
+
 // ---- killthroat ----
 
 struct ThroatLeaf {
@@ -338,6 +369,36 @@ TEST_F(Killthroat, TheSilhouetteShowsTheSkyTexture) {
     EXPECT_EQ(u.colour.b, 255) << "the sky's texture";
     const Rgb corner = read_pixel(2, 477);
     EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "cleared to black";
+}
+
+// Seen from close beside the stream, its leaves show "leaf4".
+TEST_F(Killthroat, TheStreamShowsLeaf4) {
+    texture_table_add(texture_table, "leaf4", make_solid_texture(255, 0, 0, 0));
+    write("killthroat.camera", close_path({950, 620, 230}, {950, 620, -470}));
+    load_with(throat_path_of(20));
+    use_probe(3);
+    scene.draw(50000);
+    EXPECT_GT(frame_tints().red, 1000);
+}
+
+// The camera's path parameter is formed in extended precision and rounded
+// once, in each half of killself and in killthroat.
+TEST_F(KillScene, TheCameraParameterIsRoundedOnce) {
+    const TCameraPath steep = steep_path();
+    for (const char* name : {"killself1.camera", "killself2.camera", "killthroat.camera", "throat.path"})
+        write(name, steep);
+    tscene_killself killself;
+    tscene_killthroat killthroat;
+    for (tve_genericscene* scene : {static_cast<tve_genericscene*>(&killself), static_cast<tve_genericscene*>(&killthroat)}) {
+        scene->end_time = 100000;
+        scene->load();
+    }
+    const CameraStretch stretches[] = {
+        {"killself, first half", &killself, &steep, 0, 49999, 1.85L, 0},
+        {"killself, second half", &killself, &steep, 50000, 99999, 1.85L, 0.5f},
+        {"killthroat", &killthroat, &steep, 0, 99999, 0.88L, 0},
+    };
+    for (const CameraStretch& c : stretches) expect_parameter_rounded_once(c);
 }
 
 // Seen from 700 beside the middle of the stream with the probe's corners 105
