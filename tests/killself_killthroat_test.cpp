@@ -348,9 +348,9 @@ TEST_F(Killthroat, TheStreamAndTheSilhouetteInTheFrame) {
     expect_state_after_draw(1);
 }
 
-// A frame drawn for real from close, with leaves of no area: the silhouette
-// shows the sky's texture in the colour the previous frame left, and the
-// window's corner the clear colour.
+// A frame drawn for real from close, with leaves of no area, over the depths
+// of the frame before: the silhouette shows the sky's texture in the colour
+// the previous frame left, and the window's corner the clear colour.
 TEST_F(Killthroat, TheSilhouetteShowsTheSkyTexture) {
     meshset_killkiller.meshes = {marker_triangle(figure_u, figure_v, 20), marker_triangle(figure_u, figure_v, 20)};
     texture_table_add(texture_table, "flatsky", make_solid_texture(0, 0, 255, 255));
@@ -360,6 +360,10 @@ TEST_F(Killthroat, TheSilhouetteShowsTheSkyTexture) {
     use_probe(0);
     glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
     glColor4f(1, 1, 1, 0.5f);
+    // The frame before left depths nearer than anything of this one.
+    glClearDepth(0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1);
     scene.draw(50000);
     camera_apply(global_camera);
     // 20 along the marker's x and z past the group's scale 4 and turn; clear of the blot.
