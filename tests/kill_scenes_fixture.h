@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,6 @@
 #include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
-#include "runtime/tve_scenes.h"
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
@@ -274,32 +274,40 @@ inline TCameraPath steep_path() {
     return path;
 }
 
-// One stretch of a scene's window over which its camera follows `path` at
-// factor · (p - minus).
+// The progress at music time t of a window [0, 100000).
+inline float progress_at(int32_t t) { return static_cast<float>(t / 100000.0L); }
+
+// Times over which a camera follows `path` at factor · (p - minus); draw(t)
+// samples global_camera as the scene does at time t.
 struct CameraStretch {
     const char* what;
-    tve_genericscene* scene;
+    std::function<void(int32_t)> draw;
     const TCameraPath* path;
-    int32_t from, to;
+    std::vector<int32_t> times;
     long double factor;
     float minus;
 };
 
-// At 48 times spread over the stretch the camera must be the sample at the
-// parameter formed in extended precision and rounded once; some of those
-// times must tell it from the parameter formed in float, float(factor) · p
-// (for a factor of 1.9 about one time in six does).
+// At every time the camera must be the sample at the parameter formed in
+// extended precision and rounded once; some of the times must tell it from
+// the parameter formed in float, float(factor) · p.
 inline void expect_parameter_rounded_once(const CameraStretch& c) {
     bool told = false;
-    for (int k = 0; k < 48; ++k) {
-        const int32_t t = c.from + (k * 7919 + 7) % (c.to - c.from);
-        c.scene->draw(t);
-        const float p = scene_progress(*c.scene, t) - c.minus;
+    for (const int32_t t : c.times) {
+        c.draw(t);
+        const float p = progress_at(t) - c.minus;
         EXPECT_TRUE(same_camera(global_camera, sampled(*c.path, static_cast<float>(c.factor * p))))
             << c.what << ", t = " << t;
         told = told || !same_camera(global_camera, sampled(*c.path, static_cast<float>(c.factor) * p));
     }
     EXPECT_TRUE(told) << c.what << ": no time tells a float parameter apart";
+}
+
+// 48 times spread over [from, to).
+inline std::vector<int32_t> spread_times(int32_t from, int32_t to) {
+    std::vector<int32_t> times;
+    for (int k = 0; k < 48; ++k) times.push_back(from + (k * 7919 + 7) % (to - from));
+    return times;
 }
 
 inline void expect_window_point(const FeedbackVertex& got, const Point& world, const std::string& what) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kill_scenes_fixture.h"
+#include "scenes/scene_kill.h"
 #include "scenes/scene_killfall.h"
 #include "scenes/scene_killme.h"
 
@@ -370,7 +371,8 @@ TEST_F(Killfall, TheGrowingBlotWritesDepthAlsoWhileItIsClear) {
 }
 
 // The camera's path parameter is formed in extended precision and rounded
-// once, in each stretch of each scene.
+// once: in the fold both scenes of two halves share, and in each scene from
+// its own factors.
 TEST_F(KillScene, TheCameraParameterIsRoundedOnce) {
     const TCameraPath steep = steep_path();
     for (const char* name : {"killme1.camera", "killfall1.camera", "killfall2.camera"}) write(name, steep);
@@ -380,10 +382,16 @@ TEST_F(KillScene, TheCameraParameterIsRoundedOnce) {
         scene->end_time = 100000;
         scene->load();
     }
+    const auto fold = [&](int32_t t) { kill_fold_camera(progress_at(t), steep, 1.3L, steep, 1.9L); };
+    const auto fall = [&](int32_t t) { killfall.draw(t); };
+    // The scenes' times are ones at which the factor times p, formed in float
+    // or with the factor rounded to float, is another float.
     const CameraStretch stretches[] = {
-        {"killme", &killme, &steep, 0, 99999, 0.95L, 0},
-        {"killfall, first half", &killfall, &steep, 0, 49999, 1.3L, 0},
-        {"killfall, second half", &killfall, &steep, 50000, 99999, 1.9L, 0.5f},
+        {"killme", [&](int32_t t) { killme.draw(t); }, &steep, {0, 18555, 30000, 45769, 74220, 91538}, 0.95L, 0},
+        {"killfall, first half", fall, &steep, {6721, 10387, 13442}, 1.3L, 0},
+        {"killfall, second half", fall, &steep, {53055, 56110, 59776}, 1.9L, 0.5f},
+        {"fold, first half", fold, &steep, spread_times(0, 50000), 1.3L, 0},
+        {"fold, second half", fold, &steep, spread_times(50000, 100000), 1.9L, 0.5f},
     };
     for (const CameraStretch& c : stretches) expect_parameter_rounded_once(c);
 }

@@ -386,7 +386,7 @@ TEST_F(Killthroat, TheStreamShowsLeaf4) {
 }
 
 // The camera's path parameter is formed in extended precision and rounded
-// once, in each half of killself and in killthroat.
+// once, from each scene's own factors.
 TEST_F(KillScene, TheCameraParameterIsRoundedOnce) {
     const TCameraPath steep = steep_path();
     for (const char* name : {"killself1.camera", "killself2.camera", "killthroat.camera", "throat.path"})
@@ -397,10 +397,13 @@ TEST_F(KillScene, TheCameraParameterIsRoundedOnce) {
         scene->end_time = 100000;
         scene->load();
     }
+    const auto self = [&](int32_t t) { killself.draw(t); };
+    // Times at which the factor times p, formed in float or with the factor
+    // rounded to float, is another float.
     const CameraStretch stretches[] = {
-        {"killself, first half", &killself, &steep, 0, 49999, 1.85L, 0},
-        {"killself, second half", &killself, &steep, 50000, 99999, 1.85L, 0.5f},
-        {"killthroat", &killthroat, &steep, 0, 99999, 0.88L, 0},
+        {"killself, first half", self, &steep, {7943, 10387, 12831}, 1.85L, 0},
+        {"killself, second half", self, &steep, {53055, 56110, 59776}, 1.85L, 0.5f},
+        {"killthroat", [&](int32_t t) { killthroat.draw(t); }, &steep, {0, 30000, 68035, 92775}, 0.88L, 0},
     };
     for (const CameraStretch& c : stretches) expect_parameter_rounded_once(c);
 }
