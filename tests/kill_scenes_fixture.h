@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
+#include "support/solid_texture.h"
 #include "support/test_support.h"
 
 namespace kill_test {
@@ -114,6 +116,14 @@ inline bool same_camera(const TCamera& a, const TCamera& b) { return std::memcmp
 struct Point {
     double x, y, z;
 };
+
+// What glRotatef(degrees, 0, 1, 0) does to a point.
+inline Point turn_y(double degrees, const Point& p) {
+    const double a = degrees * 3.14159265358979323846 / 180;
+    return {p.x * std::cos(a) + p.z * std::sin(a), p.y, -p.x * std::sin(a) + p.z * std::cos(a)};
+}
+
+inline Point plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // World point to window coordinates with the matrices that are current now.
 inline Point project(const Point& world) {
@@ -220,6 +230,84 @@ inline void expect_state_after_draw(float alpha) {
     GLboolean depth_writes = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
     EXPECT_TRUE(depth_writes);
+}
+
+// What a frame drawn for real (not in feedback) left under a world point,
+// with the matrices now current.
+struct Under {
+    Rgb colour;
+    float depth;
+    float depth_of_point;  // the point's own window depth
+};
+
+inline Under under(const Point& world) {
+    const Point w = project(world);
+    const int x = static_cast<int>(w.x), y = static_cast<int>(w.y);
+    float depth = 0;
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    return {read_pixel(x, y), depth, static_cast<float>(w.z)};
+}
+
+// How many pixels of the frame show mostly blue and how many mostly red.
+struct Tints {
+    int blue = 0, red = 0;
+};
+
+inline Tints frame_tints() {
+    std::vector<uint8_t> px(640 * 480 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    Tints t;
+    for (size_t k = 0; k < px.size(); k += 3) {
+        t.blue += px[k + 2] > px[k] + 60;
+        t.red += px[k] > px[k + 2] + 60;
+    }
+    return t;
+}
+
+// A path of ten keys whose field of view swings by two million from key to
+// key, so that a path parameter one float step off gives another camera.
+inline TCameraPath steep_path() {
+    TCameraPath path = view_path(10, 0);
+    for (int k = 0; k < 10; ++k) path.cameras[static_cast<size_t>(k)].fov = k % 2 ? 1e6f : -1e6f;
+    return path;
+}
+
+// The progress at music time t of a window [0, 100000).
+inline float progress_at(int32_t t) { return static_cast<float>(t / 100000.0L); }
+
+// Times over which a camera follows `path` at factor · (p - minus); draw(t)
+// samples global_camera as the scene does at time t.
+struct CameraStretch {
+    const char* what;
+    std::function<void(int32_t)> draw;
+    const TCameraPath* path;
+    std::vector<int32_t> times;
+    long double factor;
+    float minus;
+};
+
+// At every time the camera must be the sample at the parameter formed in
+// extended precision and rounded once; some of the times must tell it from
+// the parameter formed in float, float(factor) · p.
+inline void expect_parameter_rounded_once(const CameraStretch& c) {
+    bool told = false;
+    for (const int32_t t : c.times) {
+        c.draw(t);
+        const float p = progress_at(t) - c.minus;
+        EXPECT_TRUE(same_camera(global_camera, sampled(*c.path, static_cast<float>(c.factor * p))))
+            << c.what << ", t = " << t;
+        told = told || !same_camera(global_camera, sampled(*c.path, static_cast<float>(c.factor) * p));
+    }
+    EXPECT_TRUE(told) << c.what << ": no time tells a float parameter apart";
+}
+
+// 48 times spread over [from, to).
+inline std::vector<int32_t> spread_times(int32_t from, int32_t to) {
+    std::vector<int32_t> times;
+    for (int k = 0; k < 48; ++k) times.push_back(from + (k * 7919 + 7) % (to - from));
+    return times;
 }
 
 inline void expect_window_point(const FeedbackVertex& got, const Point& world, const std::string& what) {

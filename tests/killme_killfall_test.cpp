@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kill_scenes_fixture.h"
+#include "scenes/scene_kill.h"
 #include "scenes/scene_killfall.h"
 #include "scenes/scene_killme.h"
 
@@ -17,14 +19,6 @@ using namespace kill_test;
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-
-// What glRotatef(degrees, 0, 1, 0) does to a point.
-Point turn_y(double degrees, const Point& p) {
-    const double a = degrees * pi / 180;
-    return {p.x * std::cos(a) + p.z * std::sin(a), p.y, -p.x * std::sin(a) + p.z * std::cos(a)};
-}
-
-Point plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // ---- killme ----
 
@@ -138,9 +132,74 @@ TEST_F(Killme, BothGroupsStandWhereTheirPlacementsPutThem) {
         const Point want = project(blots[found][0]);
         if (std::fabs(p[0].x - want.x) > 0.05 || std::fabs(p[0].y - want.y) > 0.05) continue;
         for (size_t k = 1; k < 3; ++k) expect_window_point(p[k], blots[found][k], "blot corner");
+        for (const FeedbackVertex& v : p) EXPECT_FLOAT_EQ(v.a, 0.61f) << "blot alpha";
         ++found;
     }
     EXPECT_EQ(found, blots.size()) << "the blots in drawing order, each where its transform puts it";
+}
+
+// A frame drawn for real from close, with leaves of no area and a texture of
+// its own colour for each group and the blot. Where nothing is drawn the clear
+// colour shows; each group shows the texture of its prefix; each blot lays
+// white at 0.61 over the black and leaves the depth buffer as cleared, so that
+// no leaf behind a blot is hidden by it.
+TEST_F(Killme, AFrameShowsTheGroupsTexturesAndBlotsThatWriteNoDepth) {
+    for (TGeoxScene* set : {&meshset_killkiller, &meshset_killdead})
+        for (TGeoxData& mesh : set->meshes) mesh = marker_triangle(figure_u, figure_v, 20);
+    texture_table_add(texture_table, "killme.parta", make_solid_texture(0, 255, 0, 255));
+    texture_table_add(texture_table, "killme.partb", make_solid_texture(0, 255, 0, 255));
+    texture_table_add(texture_table, "killdead.parta", make_solid_texture(255, 0, 0, 255));
+    texture_table_add(texture_table, "bigshadow", make_solid_texture(255, 255, 255, 255));
+    write("killme1.camera", close_path({-170, 300, 600}, {-170, 0, 0}));
+    random_seed = 1;
+    scene.load();
+    use_probe(0);
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    scene.draw(0);
+    camera_apply(global_camera);
+
+    struct Spot {
+        const char* what;
+        Point at;
+        Rgb colour;
+        bool depth_cleared;
+    };
+    // The markers lie flat, 80 along x and z from their origin; the blots
+    // cover 35 around their centres, clear of the markers.
+    const Spot spots[] = {
+        {"killer group", plus({-240, 0, -230}, turn_y(210, {20, 8, 20})), {0, 255, 0}, false},
+        {"dead group", {-40, 0, 308}, {255, 0, 0}, false},
+        {"killer blot", plus({-240, 0, -230}, turn_y(210, {4 * 11, 4 * 4.75, 4 * -51})), {156, 156, 156}, true},
+        {"dead blot", {-117.5, 19, 282.5}, {156, 156, 156}, true},
+    };
+    for (const Spot& s : spots) {
+        const Under u = under(s.at);
+        EXPECT_NEAR(u.colour.r, s.colour.r, 2) << s.what;
+        EXPECT_NEAR(u.colour.g, s.colour.g, 2) << s.what;
+        EXPECT_NEAR(u.colour.b, s.colour.b, 2) << s.what;
+        if (s.depth_cleared)
+            EXPECT_EQ(u.depth, 1.0f) << s.what;
+        else
+            EXPECT_LT(u.depth, 1.0f) << s.what;
+    }
+    for (const auto& [x, y] : {std::pair{2, 477}, std::pair{637, 2}}) {
+        const Rgb c = read_pixel(x, y);
+        EXPECT_EQ(c.r + c.g + c.b, 0) << "cleared to black at " << x << ", " << y;
+    }
+}
+
+// Seen whole from far, every leaf of the scatter shows "leaf5" and no other
+// leaf texture.
+TEST_F(Killme, EveryGroupOfTheScatterShowsLeaf5) {
+    texture_table_add(texture_table, "leaf5", make_solid_texture(0, 0, 255, 0));
+    for (const char* other : {"leaf1", "leaf2", "leaf3", "leaf4"})
+        texture_table_add(texture_table, other, make_solid_texture(255, 0, 0, 0));
+    random_seed = 1;
+    scene.load();
+    scene.draw(0);
+    const Tints tints = frame_tints();
+    EXPECT_GT(tints.blue, 1000);
+    EXPECT_EQ(tints.red, 0);
 }
 
 // ---- killfall ----
@@ -279,6 +338,62 @@ TEST_F(Killfall, FrameValuesAtTheLandingAndTheFold) {
         }
         expect_state_after_draw(static_cast<float>(c.decal_alpha));
     }
+}
+
+// The growing blot writes depth on every frame, also before the landing while
+// its alpha is 0, so that nothing drawn after it shows through it.
+TEST_F(Killfall, TheGrowingBlotWritesDepthAlsoWhileItIsClear) {
+    texture_table_add(texture_table, "bigshadow", make_solid_texture(255, 255, 255, 255));
+    texture_table_add(texture_table, "killdead.parta", make_solid_texture(255, 0, 0, 255));
+    meshset_killdead.meshes = {marker_triangle(figure_u, figure_v, 20)};
+    write("killfall1.camera", close_path({0, 600, 1200}, {0, 19, 0}));
+    load();
+    use_probe(0);
+    const struct {
+        int32_t t;
+        int grey;  // 255 times the blot's alpha over the black
+    } cases[] = {{3000, 0}, {30000, 128}};  // sqrt(0.2375 / 0.9375) = 0.5033
+    for (const auto& c : cases) {
+        glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+        scene.draw(c.t);
+        camera_apply(global_camera);
+        const Under u = under({175, 19, 175});
+        EXPECT_NEAR(u.colour.r, c.grey, 2) << "t = " << c.t;
+        EXPECT_NEAR(u.depth, u.depth_of_point, 1e-5) << "t = " << c.t;
+        const Rgb corner = read_pixel(2, 477);
+        EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "cleared to black, t = " << c.t;
+    }
+    // Landed, turned 78 degrees and scaled 5, the body shows the texture of its
+    // prefix (the point lies outside the blot).
+    const Under body = under(plus({0, -300, 0}, turn_y(260 * 0.3, {25, 0, 25})));
+    EXPECT_EQ(body.colour.r, 255);
+    EXPECT_EQ(body.colour.g + body.colour.b, 0) << "the body";
+}
+
+// The camera's path parameter is formed in extended precision and rounded
+// once: in the fold both scenes of two halves share, and in each scene from
+// its own factors.
+TEST_F(KillScene, TheCameraParameterIsRoundedOnce) {
+    const TCameraPath steep = steep_path();
+    for (const char* name : {"killme1.camera", "killfall1.camera", "killfall2.camera"}) write(name, steep);
+    tscene_killme killme;
+    tscene_killfall killfall;
+    for (tve_genericscene* scene : {static_cast<tve_genericscene*>(&killme), static_cast<tve_genericscene*>(&killfall)}) {
+        scene->end_time = 100000;
+        scene->load();
+    }
+    const auto fold = [&](int32_t t) { kill_fold_camera(progress_at(t), steep, 1.3L, steep, 1.9L); };
+    const auto fall = [&](int32_t t) { killfall.draw(t); };
+    // The scenes' times are ones at which the factor times p, formed in float
+    // or with the factor rounded to float, is another float.
+    const CameraStretch stretches[] = {
+        {"killme", [&](int32_t t) { killme.draw(t); }, &steep, {0, 18555, 30000, 45769, 74220, 91538}, 0.95L, 0},
+        {"killfall, first half", fall, &steep, {6721, 10387, 13442}, 1.3L, 0},
+        {"killfall, second half", fall, &steep, {53055, 56110, 59776}, 1.9L, 0.5f},
+        {"fold, first half", fold, &steep, spread_times(0, 50000), 1.3L, 0},
+        {"fold, second half", fold, &steep, spread_times(50000, 100000), 1.9L, 0.5f},
+    };
+    for (const CameraStretch& c : stretches) expect_parameter_rounded_once(c);
 }
 
 // Near the end of a half most flights are over; a close look at the landing

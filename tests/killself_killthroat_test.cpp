@@ -12,6 +12,7 @@
 #include "kill_scenes_fixture.h"
 #include "scenes/scene_killself.h"
 #include "scenes/scene_killthroat.h"
+#include "support/post_steps_probe.h"
 #include "support/solid_texture.h"
 
 using namespace kill_test;
@@ -145,12 +146,21 @@ TEST_F(Killself, TheFigureStandsWhereItsPlacementPutsIt) {
     meshset_killself.meshes = {upright};
     write("killself1.camera", close_path({10, 40, 60}, {0, 10, 0}));
     load();
+    glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
     const auto polygons = feedback_polygons([&] { scene.draw(10000); });
+    // The yard behind it is its blurred copy alone: the glow goes back with mix 0.
+    EXPECT_EQ(probe_post_steps(polygons), "shrink, small, capture, glow 0.000000");
     const auto figure = marked_polygons(polygons, figure_u, figure_v);
     ASSERT_EQ(figure.size(), 1u);
     expect_window_point(figure[0][0], {0, 8, 0}, "origin");
     expect_window_point(figure[0][1], {-4, 8, 0}, "corner along x");
     expect_window_point(figure[0][2], {0, 12, 0}, "top");
+    for (const FeedbackVertex& v : figure[0]) {
+        EXPECT_FLOAT_EQ(v.r, 1);
+        EXPECT_FLOAT_EQ(v.g, 1);
+        EXPECT_FLOAT_EQ(v.b, 1);
+        EXPECT_FLOAT_EQ(v.a, 1) << "the figure drawn in white";
+    }
 }
 
 TEST_F(Killself, TheFigureIsNeverHiddenByTheYard) {
@@ -181,6 +191,37 @@ TEST_F(Killself, TheFigureIsNeverHiddenByTheYard) {
     const Rgb beside = read_pixel(40, 40);
     EXPECT_GT(beside.r, 150) << "the blurred wall";
     EXPECT_LT(beside.g, 40);
+}
+
+// The frame before leaves the depth test off (its cinema frame does): the
+// yard is drawn with it on all the same, so its near wall (blue, drawn first)
+// hides the far one (red) in the blurred copy. Where the yard draws nothing
+// the clear colour shows.
+TEST_F(Killself, TheYardIsDrawnWithTheDepthTestOverBlack) {
+    const auto quad = [](float x0, float x1, float y, float z1) {  // upright in the GL's x and y, at GL z = y
+        TGeoxData m;
+        m.vertices = {{x0, y, 0, 0, 0, 0, 0, 1}, {x1, y, 0, 1, 0, 0, 0, 1}, {x1, y, z1, 1, 1, 0, 0, 1},
+                      {x0, y, z1, 0, 1, 0, 0, 1}};
+        m.faces = {{0, 1, 2, 0, 0, 1}, {0, 2, 3, 0, 0, 1}};
+        m.vertexCount = 4;
+        m.faceCount = 2;
+        return m;
+    };
+    meshset_yard.count = 2;
+    meshset_yard.meshes = {quad(-4000, -1000, 3000, 2000), quad(-6000, 0, 0, 3000)};
+    meshset_yard.filteredNames = {"near", "far"};
+    texture_table_add(texture_table, "yard.near", make_solid_texture(0, 0, 255, 255));
+    texture_table_add(texture_table, "yard.far", make_solid_texture(255, 0, 0, 255));
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    scene.draw(10000);  // before the leaves
+    // The yard lies 1850 further along z than its meshes.
+    const Point mid = project({-2500, 1000, 3000 + 1850});
+    const Rgb near = read_pixel(static_cast<int>(mid.x), static_cast<int>(mid.y));
+    EXPECT_GT(near.b, 200) << "the near wall";
+    EXPECT_LT(near.r, 40);
+    const Rgb corner = read_pixel(637, 477);
+    EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "cleared to black";
 }
 
 // ---- killthroat ----
@@ -242,12 +283,14 @@ protected:
         return want;
     }
 
-    // The path point at u = s², spread by u times the leaf's offset.
+    // The path point at u = s², spread by u times the leaf's offset, each sum
+    // formed in extended precision and rounded once.
     TVector3 centre_of(const ThroatLeaf& leaf, float p) const {
         const long double s = frac(p / 5.0L + leaf.phase);
         const float u = static_cast<float>(s * s);
         const TVector3 eye = sampled(throat_path, u).position;
-        return {eye.x + u * leaf.offset.x, eye.y + u * leaf.offset.y, eye.z + u * leaf.offset.z};
+        const auto spread = [u](float e, float d) { return static_cast<float>(e + static_cast<long double>(u) * d); };
+        return {spread(eye.x, leaf.offset.x), spread(eye.y, leaf.offset.y), spread(eye.z, leaf.offset.z)};
     }
 
     TCameraPath path{}, throat_path{};
@@ -271,9 +314,9 @@ TEST_F(Killthroat, EachLeafSamplesThePositionPathOnceAndTheGlobalCameraIsGivenBa
             for (size_t i = 0; i < model.size(); ++i) {
                 const TVector3 want = centre_of(model[i], p);
                 const TVector3& got = killthroat_leaf_centre[i];
-                EXPECT_NEAR(got.x, want.x, 1e-3) << what << ", leaf " << i;
-                EXPECT_NEAR(got.y, want.y, 1e-3) << what << ", leaf " << i;
-                EXPECT_NEAR(got.z, want.z, 1e-3) << what << ", leaf " << i;
+                EXPECT_EQ(got.x, want.x) << what << ", leaf " << i;
+                EXPECT_EQ(got.y, want.y) << what << ", leaf " << i;
+                EXPECT_EQ(got.z, want.z) << what << ", leaf " << i;
                 if (HasFailure()) return;
             }
         }
@@ -303,6 +346,66 @@ TEST_F(Killthroat, TheStreamAndTheSilhouetteInTheFrame) {
         expect_window_point(polygon[0], {-240, 8, -230}, "the killer group's place");
     }
     expect_state_after_draw(1);
+}
+
+// A frame drawn for real from close, with leaves of no area, over the depths
+// of the frame before: the silhouette shows the sky's texture in the colour
+// the previous frame left, and the window's corner the clear colour.
+TEST_F(Killthroat, TheSilhouetteShowsTheSkyTexture) {
+    meshset_killkiller.meshes = {marker_triangle(figure_u, figure_v, 20), marker_triangle(figure_u, figure_v, 20)};
+    texture_table_add(texture_table, "flatsky", make_solid_texture(0, 0, 255, 255));
+    texture_table_add(texture_table, "leaf4", make_solid_texture(255, 0, 0, 255));
+    write("killthroat.camera", close_path({-170, 300, 600}, {-170, 0, 0}));
+    load_with(throat_path_of(20));
+    use_probe(0);
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    glColor4f(1, 1, 1, 0.5f);
+    // The frame before left depths nearer than anything of this one.
+    glClearDepth(0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1);
+    scene.draw(50000);
+    camera_apply(global_camera);
+    // 20 along the marker's x and z past the group's scale 4 and turn; clear of the blot.
+    const Under u = under(plus({-240, 0, -230}, turn_y(210, {20, 8, 20})));
+    EXPECT_EQ(u.colour.r, 0);
+    EXPECT_EQ(u.colour.g, 0);
+    EXPECT_EQ(u.colour.b, 255) << "the sky's texture";
+    const Rgb corner = read_pixel(2, 477);
+    EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "cleared to black";
+}
+
+// Seen from close beside the stream, its leaves show "leaf4".
+TEST_F(Killthroat, TheStreamShowsLeaf4) {
+    texture_table_add(texture_table, "leaf4", make_solid_texture(255, 0, 0, 0));
+    write("killthroat.camera", close_path({950, 620, 230}, {950, 620, -470}));
+    load_with(throat_path_of(20));
+    use_probe(3);
+    scene.draw(50000);
+    EXPECT_GT(frame_tints().red, 1000);
+}
+
+// The camera's path parameter is formed in extended precision and rounded
+// once, from each scene's own factors.
+TEST_F(KillScene, TheCameraParameterIsRoundedOnce) {
+    const TCameraPath steep = steep_path();
+    for (const char* name : {"killself1.camera", "killself2.camera", "killthroat.camera", "throat.path"})
+        write(name, steep);
+    tscene_killself killself;
+    tscene_killthroat killthroat;
+    for (tve_genericscene* scene : {static_cast<tve_genericscene*>(&killself), static_cast<tve_genericscene*>(&killthroat)}) {
+        scene->end_time = 100000;
+        scene->load();
+    }
+    const auto self = [&](int32_t t) { killself.draw(t); };
+    // Times at which the factor times p, formed in float or with the factor
+    // rounded to float, is another float.
+    const CameraStretch stretches[] = {
+        {"killself, first half", self, &steep, {7943, 10387, 12831}, 1.85L, 0},
+        {"killself, second half", self, &steep, {53055, 56110, 59776}, 1.85L, 0.5f},
+        {"killthroat", [&](int32_t t) { killthroat.draw(t); }, &steep, {0, 30000, 68035, 92775}, 0.88L, 0},
+    };
+    for (const CameraStretch& c : stretches) expect_parameter_rounded_once(c);
 }
 
 // Seen from 700 beside the middle of the stream with the probe's corners 105
