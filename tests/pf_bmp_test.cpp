@@ -99,18 +99,24 @@ TEST_F(BmpTest, OtherOrDamagedFilesAreRefused) {
         std::function<void(std::vector<uint8_t>&)> damage;
         BmpLayout layout;
     };
-    BmpLayout rgb24, rle, odd_masks;
+    BmpLayout rgb24, rgb64, rle, odd_masks, odd_green;
     rgb24.bits = 24;
+    rgb64.bits = 64;
     rle.compression = 1;
     odd_masks.compression = 3;
     odd_masks.masks[0] = 0x000000FF;
     odd_masks.masks[2] = 0x00FF0000;
+    odd_green.compression = 3;
+    odd_green.masks[1] = 0xFF000000;
     auto none = [](std::vector<uint8_t>&) {};
     const Case cases[] = {
         {"24 bits per pixel, expected 32", none, rgb24},
+        {"64 bits per pixel, expected 32", none, rgb64},
         {"compression 1, expected none", none, rle},
         {"unsupported bit masks", none, odd_masks},
+        {"unsupported bit masks", none, odd_green},
         {"not a BMP file", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, {}},
+        {"not a BMP file", [](std::vector<uint8_t>& b) { b[1] = 'A'; }, {}},
         {"truncated pixel data", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }, {}},
         {"truncated header", [](std::vector<uint8_t>& b) { b.resize(30); }, {}},
         {"truncated header", [](std::vector<uint8_t>& b) { put32(b, 14, 0x7FFFFFF0); }, {}},

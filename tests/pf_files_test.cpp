@@ -73,7 +73,7 @@ TEST_F(FilesTest, FailedOperationsEndWithTheIoError) {
     EXPECT_EXIT(
         {
             InputFile f("data\\sky.jpg");
-            char buf[16];
+            char buf[6];  // one byte more than the file holds
             f.read_exact(buf, sizeof buf);
         },
         ::testing::ExitedWithCode(1), "cannot read \"data\\\\sky\\.jpg\" \\(Data/sky\\.jpg\\): Unexpected end of file");
@@ -101,12 +101,12 @@ TEST_F(FilesTest, TextAppendLineCreatesThenAppendsWithCrLf) {
 }
 
 TEST_F(FilesTest, TextReaderReadsNumbersAndLines) {
-    write_text(dir_.file("Data/values.txt"), "12 -7\r\n\t3.25  1e-2 rest of line\nline two\r\nlast");
+    write_text(dir_.file("Data/values.txt"), "012 -7\r\n\t3.25  1e-2 rest of line\nline two\r\nlast");
     TextReader r("data\\VALUES.txt");
-    EXPECT_EQ(r.read_int(), 12);
+    EXPECT_EQ(r.read_int(), 12);  // decimal, leading zero or not
     EXPECT_EQ(r.read_int(), -7);
     EXPECT_EQ(r.read_real(), 3.25L);
-    EXPECT_NEAR(static_cast<double>(r.read_real()), 0.01, 1e-15);
+    EXPECT_EQ(r.read_real(), 0.01L);  // read in extended precision, not through a double
     r.skip_line();
     EXPECT_EQ(r.read_line(), "line two");
     EXPECT_FALSE(r.eof());

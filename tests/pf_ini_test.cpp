@@ -14,7 +14,7 @@ const char* const texture_list =
     "; a comment line\r\n"
     "[Texture0]\r\n"
     " Name = Sky \r\n"
-    "filename=sky.jpg\n"
+    "\tfilename\t=\tsky.jpg\t\n"
     "  ;filter=9\n"
     "not a key line\n"
     "FILTER=0x1F\r\n"
@@ -32,6 +32,9 @@ const char* const texture_list =
     "bare=0x\n"
     "minushex=-0x10\n"
     "plus=+5\n"
+    "min=-2147483648\n"
+    "under=-2147483649\n"
+    "max=2147483647\n"
     "url=a=b\n"
     "[TEXTURE0]\n"
     "name=second copy\n"
@@ -66,7 +69,8 @@ TEST_F(IniTest, ReadStringMatchesWithoutCaseAndTrims) {
     };
     const Case cases[] = {
         {"texture0", "name", "Sky"},
-        {"Texture0", "FILENAME", "sky.jpg"},
+        {"Texture0", "FILENAME", "sky.jpg"},   // blanks and tabs around both
+        {" texture0 ", " NAME ", "Sky"},       // the names asked for are trimmed too
         {"texture0", "filenamealpha", "@@@"},  // absent: the fallback
         {"texture0", "extra", "7"},            // held only by the second copy of the section
         {"texture2", "empty", ""},             // present but empty: not the fallback
@@ -92,6 +96,7 @@ TEST_F(IniTest, ReadIntegerParsesDecimalAndHexOrGivesZero) {
         {"texture0", "extra", 7},        {"texture2", "filter", 0},    {"texture2", "big", 0},
         {"texture2", "hexbig", 0},       {"texture2", "empty", 0},     {"texture2", "mixed", 0},
         {"texture2", "bare", 0},         {"texture2", "minushex", 0},  {"texture2", "plus", 0},
+        {"texture2", "min", INT32_MIN},  {"texture2", "max", INT32_MAX}, {"texture2", "under", 0},
         {"texture2", "absent", 555},     {"texture9", "filter", 555},
     };
     for (const Case& c : cases)

@@ -105,8 +105,10 @@ TEST(JpegRead, FileAndMemoryDecodeAlike) {
         return Colour{static_cast<uint8_t>(x * 12), static_cast<uint8_t>(y * 20), 128};
     });
     write_bytes(dir.file("Data/Leaf.jpg"), bytes);
+    testing::internal::CaptureStderr();
     RgbImage from_file = jpeg_read_file("data\\leaf.jpg");
     RgbImage from_memory = decode(bytes);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a sound stream decodes without a word";
     EXPECT_EQ(from_file.width, 21);
     EXPECT_EQ(from_file.height, 11);
     EXPECT_EQ(from_file.pixels, from_memory.pixels);
@@ -164,6 +166,14 @@ TEST(JpegReadDeath, DataEndingBeforeTheImageIsRefused) {
         {"progressive cut before its second scan", progressive, marker_at(progressive, 0xDA, 1), true},
     };
     const RgbImage whole = decode(baseline);
+    // Image data that stops at an end marker is a damaged file, not a cut
+    // one: it is only warned about.
+    std::vector<uint8_t> holed(baseline.begin(), baseline.begin() + baseline.size() * 6 / 10);
+    holed.insert(holed.end(), {0xFF, 0xD9});
+    testing::internal::CaptureStderr();
+    const RgbImage damaged = jpeg_read_memory(holed.data(), holed.size(), "data\\holed.jpg");
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("JPEG warning: \"data\\holed.jpg\": ", 0), 0u);
+    EXPECT_EQ(damaged.pixels.size(), whole.pixels.size());
     for (const auto& c : cases) {
         ASSERT_LT(c.keep, c.bytes.size()) << c.what;
         if (c.refused) {

@@ -94,6 +94,19 @@ private:
     const char* name_;
 };
 
+// Over a wait of `ms`, the clock advances by the real time between its reads.
+void expect_follows_real_time(SoundStream* stream, int ms) {
+    SteadyClock::time_point before_first = SteadyClock::now();
+    int32_t first = snd_stream_get_time(stream);
+    SteadyClock::time_point after_first = SteadyClock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    long long least = ms_since(after_first);
+    int32_t second = snd_stream_get_time(stream);
+    long long most = ms_since(before_first);
+    EXPECT_GE(second - first, least - 2);
+    EXPECT_LE(second - first, most + 2);
+}
+
 class SoundTest : public ::testing::Test {
 protected:
     SoundTest() : chdir_(dir_.path()) {}
@@ -139,10 +152,12 @@ TEST_F(SoundTest, ClockNeverGoesBackAndMovesInMilliseconds) {
     // An audio-buffer clock would step by about 23 ms; a busy machine may
     // starve this loop, but while it runs it sees the clock move by one.
     EXPECT_EQ(smallest_step, 1);
-    // A second play call does not restart the clock.
+    // A second play call does not restart the clock: it neither goes back nor
+    // stands still until real time catches up with it.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     snd_stream_play(0, stream);
     EXPECT_GE(snd_stream_get_time(stream), previous);
+    expect_follows_real_time(stream, 100);
 }
 
 TEST_F(SoundTest, UnplayedAndNullStreamsReadZero) {
@@ -193,12 +208,16 @@ TEST_F(SoundTest, SoundtrackPlaysThroughTheDevice) {
     ScopedEnv out("SDL_DISKAUDIOFILE", dir_.file("out.raw"));
     snd_set_output(1);
     ASSERT_TRUE(snd_init(44100, 4, 0));
+    // The device plays a while before the stream: that is exact silence.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
     snd_stream_play(0, stream);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     snd_close();
 
     std::vector<int16_t> samples = read_samples(dir_.file("out.raw"));
+    const size_t silent = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }) - samples.begin();
+    EXPECT_GE(silent, 2048u) << "a buffer of silence before the stream";
     size_t first = 0;
     while (first < samples.size() && std::abs(samples[first]) < 2000) ++first;
     first &= ~size_t(1);
@@ -248,6 +267,7 @@ struct Reading {
     double written_before_ms;
     int32_t clock;
     double written_after_ms;
+    SteadyClock::time_point at;
 };
 
 // Where the stream's sound begins in the driver's file, in ms: its first
@@ -275,11 +295,11 @@ TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
         while (ms_since(start) < ms) {
             double before = written_ms();
             int32_t t = snd_stream_get_time(stream);
-            readings.push_back({when, before, t, written_ms()});
+            readings.push_back({when, before, t, written_ms(), SteadyClock::now()});
             std::this_thread::sleep_for(std::chrono::milliseconds(7));
         }
     };
-    read_for(600, "playing");
+    read_for(1000, "playing");
     // A stalled audio thread holds the clock where the sound stands.
     snd_hold_audio_thread(true);
     read_for(1000, "audio thread held");
@@ -303,6 +323,21 @@ TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
     }
     EXPECT_GE(previous, 500) << "the stream played on";
 
+    // While it plays the clock keeps the pace of real time: a device that
+    // plays faster than the rate asked for runs it ahead. A starved audio
+    // thread only slows it; one buffer of run-on between callbacks is allowed.
+    const Reading* first_sound = nullptr;
+    const Reading* last_playing = nullptr;
+    for (const Reading& r : readings) {
+        if (std::strcmp(r.when, "playing") != 0) continue;
+        if (!first_sound && r.clock > 0) first_sound = &r;
+        last_playing = &r;
+    }
+    ASSERT_NE(first_sound, nullptr);
+    const double real_ms =
+        std::chrono::duration<double, std::milli>(last_playing->at - first_sound->at).count();
+    EXPECT_LE(last_playing->clock - first_sound->clock, real_ms * 1.02 + device_buffer_ms);
+
     // Between callbacks the clock moves on in milliseconds: while the audio
     // thread runs, reads fall between the positions callbacks give (a clock
     // that only steps at callbacks gives none; on a loaded machine a late
@@ -316,19 +351,6 @@ TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
     int between = 0;
     for (const Reading& r : readings) between += std::strcmp(r.when, "audio thread held") != 0 && !at_a_callback(r.clock);
     EXPECT_GE(between, 5);
-}
-
-// Over a wait of `ms`, the clock advances by the real time between its reads.
-void expect_follows_real_time(SoundStream* stream, int ms) {
-    SteadyClock::time_point before_first = SteadyClock::now();
-    int32_t first = snd_stream_get_time(stream);
-    SteadyClock::time_point after_first = SteadyClock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    long long least = ms_since(after_first);
-    int32_t second = snd_stream_get_time(stream);
-    long long most = ms_since(before_first);
-    EXPECT_GE(second - first, least - 2);
-    EXPECT_LE(second - first, most + 2);
 }
 
 // Streams that will not be heard to the end go on with the monotonic clock
@@ -380,10 +402,14 @@ TEST_F(DiskDeviceTest, StreamWithoutAChannelRunsOnRealTime) {
     start_device();
     for (int32_t channel = 0; channel < 4; ++channel)
         snd_stream_play(channel, snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0));
+    // Asked for a taken channel or for one past the last, it finds none free.
     SoundStream* fifth = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+    SoundStream* sixth = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
     snd_hold_audio_thread(true);  // a held audio thread holds only the streams it plays
     snd_stream_play(0, fifth);
+    snd_stream_play(4, sixth);
     expect_follows_real_time(fifth, 200);
+    expect_follows_real_time(sixth, 100);
     snd_hold_audio_thread(false);
 }
 

@@ -610,7 +610,7 @@ TEST_F(TextureGl, ExclamationMarkInAPathIsReportedAndLoadingGoesOn) {
     testing::internal::CaptureStderr();
     texture_load_ini(*table, "p.", "Data\\textures.ini", "Data\\");
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("error in texture Data\\!.jpg"), std::string::npos) << said;
+    EXPECT_NE(said.find("tmvl_dms: error in texture Data\\!.jpg"), std::string::npos) << said;
     ASSERT_EQ(table->count, 1);
     EXPECT_EQ(table->names[0], "p.noname");
     expect_near_colour(colour_at(read_level0(table->ids[0], GL_RGB), 1, 1), {0, 0, 255}, "!.jpg");
