@@ -123,10 +123,14 @@ TEST_F(ShellTest, CloseRequestEndsTheLoopWithoutAnotherFrame) {
         SCOPED_TRACE(c.name);
         scene.draws = 0;
         const uint32_t before = gl_presented_frames(device_context);
+        key_states[VK_LEFT] = -1;
         win_post_message(shell, c.message, c.wparam, c.lparam);
+        win_post_message(shell, WM_KEYUP, VK_LEFT, LParam(3) << 30 | 1);
         int turns = 1;
         while (demo_loop_turn()) ASSERT_LT(++turns, 10);
-        EXPECT_EQ(turns, 2);  // the request, then WM_QUIT
+        // The request, the key behind it, then WM_QUIT: the quit waits for the queue.
+        EXPECT_EQ(turns, 3);
+        EXPECT_EQ(key_states[VK_LEFT], 0);
         EXPECT_EQ(scene.draws, 0);
         EXPECT_EQ(gl_presented_frames(device_context), before);
         EXPECT_TRUE(demo_loop_turn());  // WM_QUIT was taken once: the next turn draws
@@ -326,7 +330,8 @@ TEST_F(ShellTest, RefusedWindowedFallbackCloses) {
               "Error: Program Will Now Close.\n");
     EXPECT_EQ(fullscreen_flag, -1);
     EXPECT_EQ(window_handle, 0u);
-    EXPECT_FALSE(win_register_class("OpenGl", demo_window_proc)) << "the class stays registered";
+    // The class stays registered, and names are compared without regard to case.
+    EXPECT_FALSE(win_register_class("OPENGL", demo_window_proc));
     EXPECT_TRUE(win_unregister_class("OpenGl"));
 }
 

@@ -145,6 +145,29 @@ width=$(sed -n 's/^ *Width: //p' <<<"$geometry")
 height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
 [ "$width" = 640 ] && [ "$height" = 480 ] || fail "client area ${width}x${height}, expected 640x480"
 echo "e2e_window: window $window titled tmvl_dms, client area 640x480"
+
+# The right button records the camera into default.camera on its release, not
+# on its press. The first click also shows that the loop runs.
+recorded="$work/show/default.camera"
+wait_recorded() {
+  local deadline=$((SECONDS + wait_window))
+  while [ ! -s "$recorded" ]; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.2
+  done
+}
+xdotool mousemove --sync --window "$window" 320 240
+sleep 0.5
+xdotool click 3
+wait_recorded || fail "a right-button click recorded no camera"
+rm -f "$recorded"
+xdotool mousedown 3
+sleep 1
+[ ! -e "$recorded" ] || fail "the right button's press recorded the camera"
+xdotool mouseup 3
+wait_recorded || fail "the right button's release recorded no camera"
+echo "e2e_window: the right button's release records the camera"
+
 xdotool windowfocus --sync "$window" keydown Escape
 expect_exit_0 "Escape"
 xdotool keyup Escape
