@@ -249,6 +249,21 @@ TEST_F(BakenScene, FountainLeavesAreCutByTheirTexturesAlpha) {
     glFogfv(GL_FOG_COLOR, black.data());
 }
 
+// Seen from 100 away, inside the fog, a beacon mesh shows its own texture
+// under the prefix "baken.", before any leaf has started.
+TEST_F(BakenScene, BeaconMeshesWearTheirTexturesUnderTheBakenPrefix) {
+    const TCameraPath loaded = baken_path;
+    for (TCamera& c : baken_path.cameras) c = {60, {0, -24, 100}, {0, -24, 0}, {0, 1, 0}};
+    set_meshes(meshset_baken, {{"lamp", tagged_square(0.0625f, 40)}});
+    texture_table_add(texture_table, "baken.lamp", make_solid_texture(255, 0, 0, 255));
+    scene.draw(start + 5434);
+    const Rgb centre = read_pixel(320, 240);
+    EXPECT_GT(centre.r, 2 * centre.g + 20) << int(centre.r) << " " << int(centre.g) << " " << int(centre.b);
+    EXPECT_NEAR(centre.g, centre.b, 2);
+    baken_path = loaded;
+    meshset_baken = TGeoxScene{};
+}
+
 TEST_F(BakenScene, FrameLeavesFogAlphaTestBlendAndDepthTestOffAndTheGlowColour) {
     glEnable(GL_BLEND);
     scene.draw(start + 12000);
