@@ -226,7 +226,8 @@ TEST_F(BakenScene, FountainLeavesAreCutByTheirTexturesAlpha) {
         bool shown;
     };
     // At p = 0.35 no leaf has started its first cycle, whatever its texture.
-    for (const Case& c : {Case{0, start + 12000, true}, Case{255, start + 12000, false}, Case{0, start + 6338, false}}) {
+    for (const Case& c :
+         {Case{0, start + 12000, true}, Case{255, start + 12000, false}, Case{0, start + 6338, false}}) {
         SCOPED_TRACE(testing::Message() << int(c.alpha) << " at " << c.t);
         texture_table_clear(texture_table);
         add_neutral_letterbox();

@@ -293,9 +293,9 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
         EXPECT_NEAR(closer.advance, 40, 1e-3);
         EXPECT_EQ((std::array<float, 4>{closer.r, closer.g, closer.b, closer.a}), (std::array<float, 4>{0, 0, 0, 1}));
         const std::string mix = post_steps_detail::with_alpha("glow", sphere_glow_mix(c));
-        EXPECT_EQ(probe_post_steps(polygons), "caption, " + post_steps_detail::with_alpha("black", sphere_brightness(c)) +
-                                                  ", bar, bar, vignette, grain, shrink, small, capture, " + mix +
-                                                  ", " + mix);
+        const std::string black = post_steps_detail::with_alpha("black", sphere_brightness(c));
+        EXPECT_EQ(probe_post_steps(polygons),
+                  "caption, " + black + ", bar, bar, vignette, grain, shrink, small, capture, " + mix + ", " + mix);
 
         // The light adds the texture unchanged only under a white colour.
         const auto lights = tagged(polygons, 0.4375f);
