@@ -16,6 +16,7 @@
 #include "scenes/scene_baken.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
+#include "support/post_steps_probe.h"
 #include "support/tagged_mesh.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
@@ -121,6 +122,7 @@ TEST_F(BakenScene, FountainLeavesFollowTheirCyclesAndNoneBeforeAThirdOfTheWay) {
         bool none;  // the edge where even the fastest leaf has not started
     };
     set_meshes(meshset_baken, {{"lamp", tagged_triangle(0.0625f, {0, 0, 0}, {10, 0, 0}, {0, 10, 0})}});
+    mesh_sphere = tagged_triangle(0.3125f, {0, 2, 0}, {2, 2, 0}, {0, 4, 0});
     for (const Case& c : {Case{start, true}, Case{start + 6338, true}, Case{start + 9056, false},
                           Case{start + 13584, false}, Case{end - 1, false}}) {
         const float p = scene_progress(scene, c.t);
@@ -150,10 +152,19 @@ TEST_F(BakenScene, FountainLeavesFollowTheirCyclesAndNoneBeforeAThirdOfTheWay) {
                 EXPECT_NEAR(beacon[0][k].x, want.x, 0.05) << k;
                 EXPECT_NEAR(beacon[0][k].y, want.y, 0.05) << k;
             }
+            // The meadow's sky dome at scale 50.
+            const auto sky = tagged(polygons, 0.3125f);
+            ASSERT_EQ(sky.size(), 1u);
+            for (size_t k = 0; k < 3; ++k) {
+                const ProjectedPoint want = project_point(k == 1 ? 100 : 0, k == 2 ? 200 : 100, 0);
+                EXPECT_NEAR(sky[0][k].x, want.x, 0.05) << k;
+                EXPECT_NEAR(sky[0][k].y, want.y, 0.05) << k;
+            }
         }
     }
     leaf_form_set(LeafForm::batched);
     meshset_baken = TGeoxScene{};
+    mesh_sphere = TGeoxData{};
 }
 
 // The full-screen black quad of the fade, and the two black caption lines.
@@ -189,6 +200,12 @@ TEST_F(BakenScene, CaptionsAndFadeFromAndToBlack) {
             }
         }
         EXPECT_GE(fades, 1);
+        // The fade darkens the letterbox too: it comes after it.
+        const float p = scene_progress(scene, c.t);
+        EXPECT_EQ(probe_post_steps(polygons),
+                  "caption, caption, bar, bar, vignette, grain, " +
+                      post_steps_detail::with_alpha("black", static_cast<float>(0.71L * std::sin(pi * p))) +
+                      ", shrink, small, capture, glow 0.750000, glow 0.750000");
         // "black": five glyphs 40 apart around x 160; "filled": six.
         EXPECT_NEAR(left[0], 55, 0.01);
         EXPECT_NEAR(right[0], 265, 0.01);
@@ -205,18 +222,25 @@ TEST_F(BakenScene, FountainLeavesAreCutByTheirTexturesAlpha) {
     glFogfv(GL_FOG_COLOR, green.data());
     struct Case {
         uint8_t alpha;
+        int32_t t;
         bool shown;
     };
-    for (const Case& c : {Case{0, true}, Case{255, false}}) {
-        SCOPED_TRACE(int(c.alpha));
+    // At p = 0.35 no leaf has started its first cycle, whatever its texture.
+    for (const Case& c :
+         {Case{0, start + 12000, true}, Case{255, start + 12000, false}, Case{0, start + 6338, false}}) {
+        SCOPED_TRACE(testing::Message() << int(c.alpha) << " at " << c.t);
         texture_table_clear(texture_table);
         add_neutral_letterbox();
         texture_table_add(texture_table, "leaf5", make_solid_texture(0, 255, 0, c.alpha));
-        scene.draw(start + 12000);
+        scene.draw(c.t);
         std::vector<uint8_t> rgb(640 * 480 * 3);
         glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        int leafy = 0;
-        for (size_t k = 0; k < rgb.size(); k += 3) leafy += rgb[k + 1] > rgb[k] + 40;
+        int leafy = 0, blue = 0;
+        for (size_t k = 0; k < rgb.size(); k += 3) {
+            leafy += rgb[k + 1] > rgb[k] + 40;
+            blue += rgb[k + 2] > rgb[k] + 40;
+        }
+        EXPECT_EQ(blue, 0) << "cleared to black";
         if (c.shown) {
             EXPECT_GT(leafy, 500);
         } else {
@@ -224,6 +248,21 @@ TEST_F(BakenScene, FountainLeavesAreCutByTheirTexturesAlpha) {
         }
     }
     glFogfv(GL_FOG_COLOR, black.data());
+}
+
+// Seen from 100 away, inside the fog, a beacon mesh shows its own texture
+// under the prefix "baken.", before any leaf has started.
+TEST_F(BakenScene, BeaconMeshesWearTheirTexturesUnderTheBakenPrefix) {
+    const TCameraPath loaded = baken_path;
+    for (TCamera& c : baken_path.cameras) c = {60, {0, -24, 100}, {0, -24, 0}, {0, 1, 0}};
+    set_meshes(meshset_baken, {{"lamp", tagged_square(0.0625f, 40)}});
+    texture_table_add(texture_table, "baken.lamp", make_solid_texture(255, 0, 0, 255));
+    scene.draw(start + 5434);
+    const Rgb centre = read_pixel(320, 240);
+    EXPECT_GT(centre.r, 2 * centre.g + 20) << int(centre.r) << " " << int(centre.g) << " " << int(centre.b);
+    EXPECT_NEAR(centre.g, centre.b, 2);
+    baken_path = loaded;
+    meshset_baken = TGeoxScene{};
 }
 
 TEST_F(BakenScene, FrameLeavesFogAlphaTestBlendAndDepthTestOffAndTheGlowColour) {

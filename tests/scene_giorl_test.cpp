@@ -18,6 +18,7 @@
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
+#include "support/post_steps_probe.h"
 #include "support/solid_texture.h"
 #include "support/tagged_mesh.h"
 #include "support/test_support.h"
@@ -305,6 +306,9 @@ TEST_F(GiorlScene, BurnFadesInWithTheProgressAndTheFrameFadesFromAndToBlack) {
             EXPECT_NEAR(poly[0].a, static_cast<float>(0.99L * std::sqrt(std::sin(pi * q))), 1e-6);
         }
         EXPECT_GE(shades, 1);
+        EXPECT_EQ(probe_post_steps(polygons),
+                  post_steps_detail::with_alpha("black", static_cast<float>(0.99L * std::sqrt(std::sin(pi * q)))) +
+                      ", bar, bar, vignette, grain, shrink, small, capture, glow 0.500000, glow 0.500000");
     }
     // Drawn for real at the start the picture is black under the letterbox.
     texture_table_add(texture_table, "burn.ash", make_solid_texture(255, 255, 255, 255));
@@ -321,8 +325,8 @@ TEST_F(GiorlScene, OnlyTheTreeKeyIsAlphaTested) {
         uint8_t alpha;
         bool red;
     };
-    for (const Case& c : {Case{"tree", 64, false}, Case{"tree", 192, true}, Case{"trees", 64, true},
-                          Case{"ground", 0, true}}) {
+    for (const Case& c : {Case{"tree", 64, false}, Case{"tree", 100, false}, Case{"tree", 192, true},
+                          Case{"trees", 64, true}, Case{"ground", 0, true}}) {
         SCOPED_TRACE(testing::Message() << c.key << " alpha " << int(c.alpha));
         neutral_textures();
         texture_table_add(texture_table, std::string("giorl.") + c.key, make_solid_texture(255, 0, 0, c.alpha));

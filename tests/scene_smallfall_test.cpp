@@ -17,8 +17,10 @@
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
+#include "support/caption_probe.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
+#include "support/post_steps_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
@@ -154,6 +156,19 @@ TEST(SmallfallLeaf, HangingLeafTurnsAboutTheVerticalAndFallingLeafTumbles) {
     EXPECT_NEAR(meet.z, -10, 0.05);
     EXPECT_NEAR(meet.rx, 0, 1e-4);
 
+    // Just past the hanging phase the leaf already falls: v = 0.025.
+    const TSmallfallLeaf early = smallfall_leaf(1, 0, x, 0.22f, d);
+    EXPECT_NEAR(early.x, 1.0625 * x, 1e-4);
+    EXPECT_NEAR(early.y, -0.025 * 0.025 * 2300, 1e-3);
+
+    // Halfway down (o = 0.6, v = 0.5): a quarter of the drop, the drift by
+    // sqrt(0.5), half the push back, and half a tumble.
+    const TSmallfallLeaf mid = smallfall_leaf(1, 0, x, 0.6f, d);
+    EXPECT_NEAR(mid.x, 2.25 * x, 1e-3);
+    EXPECT_NEAR(mid.y, -575, 1e-3);
+    EXPECT_NEAR(mid.z, std::sqrt(0.5) * d - 10 - 1075, 1e-3);
+    EXPECT_NEAR(mid.rx, (3.0 / 2050 + 1) * 180, 1e-3);
+
     // Just before the cycle ends: 2300 down, 3.5 times out, drifted and pushed back.
     const TSmallfallLeaf low = smallfall_leaf(1, 0, x, 0.99999f, d);
     EXPECT_NEAR(low.x, 3.5 * x, 0.01);
@@ -212,6 +227,22 @@ TEST_F(Smallfall, FrameDrawsEveryLeafGreyByIndexWhereItsStepPutsIt) {
             EXPECT_NEAR(global_camera.fov, 32 + 20 * 0.83 * pw, 1e-4) << "path sampled at 0.83 p'";
             camera_apply(global_camera);
             EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
+
+            // The caption grows with p' and fades in with it, over the darkened leaves.
+            const auto captions = probe_captions(polygons);
+            ASSERT_EQ(captions.size(), 1u);
+            const ProbedCaption& ready = captions[0];
+            EXPECT_EQ(ready.text, "READY TO SELLOW?");
+            EXPECT_NEAR(ready.x, 320, 1e-3);
+            EXPECT_NEAR(ready.y, 240, 1e-3);
+            EXPECT_NEAR(ready.w, 50 * pw, 1e-3);
+            EXPECT_NEAR(ready.h, 50 * pw, 1e-3);
+            EXPECT_NEAR(ready.advance, 30, 1e-3);
+            EXPECT_EQ((std::array<float, 4>{ready.r, ready.g, ready.b, ready.a}),
+                      (std::array<float, 4>{1, 1, 1, pw}));
+            EXPECT_EQ(probe_post_steps(polygons),
+                      post_steps_detail::with_alpha("black", smallfall_brightness(pw)) +
+                          ", caption, bar, bar, vignette, grain, shrink, small, capture, glow 0.500000, glow 0.500000");
         }
     }
     leaf_form_set(LeafForm::batched);
@@ -239,16 +270,18 @@ TEST_F(Smallfall, FrameStartsBlackBehindTheCaptionAndLeavesTheGlowState) {
 // leaves are depth-tested against the yard drawn before them.
 TEST_F(Smallfall, TheYardInFrontHidesTheLeaves) {
     load_from(99);
-    const auto brown_pixels = [] {
+    const auto pixels_where = [](auto is) {
         std::vector<uint8_t> rgb(640 * 480 * 3);
         glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         int n = 0;
-        for (size_t k = 0; k < rgb.size(); k += 3) n += rgb[k] > rgb[k + 2] + 40;
+        for (size_t k = 0; k < rgb.size(); k += 3) n += is(rgb[k], rgb[k + 2]);
         return n;
     };
+    const auto brown_pixels = [&] { return pixels_where([](int r, int b) { return r > b + 40; }); };
     const int32_t bright = start + 18112 / 16;  // brightness 1
     scene.draw(bright);
     EXPECT_GT(brown_pixels(), 1000);
+    EXPECT_EQ(pixels_where([](int r, int b) { return b > r + 40; }), 0) << "cleared to black";
 
     TGeoxData wall;  // upright across the view at x = 5000, in the file's axes (x, z, y)
     wall.vertices = {{5000, -9000, -9000, 0, 0, 0, 0, 1}, {5000, 9000, -9000, 1, 0, 0, 0, 1},

@@ -15,8 +15,11 @@
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
+#include "support/caption_probe.h"
 #include "support/gl_feedback.h"
+#include "support/glow_probe.h"
 #include "support/leaf_probe.h"
+#include "support/post_steps_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/tagged_mesh.h"
@@ -199,10 +202,46 @@ TEST(SphereClock, BeatsStartDarkAndBlurredAndTheCameraNeverWraps) {
     EXPECT_GT(highest, 0.8f) << "the last beat samples the path near its end, unwrapped";
 }
 
+// A leaf's turn is the float nearest the extended sum; at the frame test's
+// view one float step of it moves a corner by a few thousandths of a pixel,
+// so the bits are checked here.
+TEST(SphereLeafTurn, IsTheExtendedSumRoundedOnce) {
+    struct Case {
+        const char* name;
+        float pw;
+        int32_t j;
+        float turn;
+    };
+    const Case cases[] = {
+        {"four turns per unit of progress", 0.25f, 0, 360},
+        {"750j over 7 keeps its fraction", 0, 1, 107.14286f},
+        // pw is 0.500015020370483...: the sum 150827.1644864... lies just
+        // above the midpoint 150827.1640625 of two floats; summed in floats
+        // (720.0216064 + 150107.140625) it lands on the float below.
+        {"one rounding, not three", 0.50001502f, 1401, 150827.171875f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sphere_leaf_turn(c.pw, c.j), c.turn);
+    }
+}
+
 // Every corner of every leaf under its translation, turn and scale, and its
 // grey; in both forms.
 TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
+    // The ball's planes are compiled into its list at load: a triangle 5 out
+    // on each axis, white, under the ball's scale and its turns so far.
+    mesh_plane = tagged_triangle(0.4375f, {5, 0, 0}, {0, 5, 0}, {0, 0, 5});
     load_from(7);
+    mesh_plane = TGeoxData{};
+    random_seed = advance(7, 501);
+    std::vector<ProbeMatrix> planes;
+    ProbeMatrix ball;
+    ball.scale(10, 10, 10);
+    for (int n = 0; n < 10; ++n) {
+        ball.rotate(static_cast<float>(globals_random() * 1440), 1, 0.7, 1.2);
+        planes.push_back(ball);
+    }
     const int32_t t = 54321;
     const TSphereClock c = sphere_clock(0.54321f);
     std::vector<ProbeExpect> want;
@@ -243,6 +282,38 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
             EXPECT_NEAR(glyphs[0][k].x, (w[0] / w[3] + 1) * 320, 0.05) << k;
             EXPECT_NEAR(glyphs[0][k].y, (w[1] / w[3] + 1) * 240, 0.05) << k;
         }
+        const auto captions = probe_captions(polygons);
+        ASSERT_EQ(captions.size(), 1u);
+        const ProbedCaption& closer = captions[0];
+        EXPECT_EQ(closer.text, "closer");
+        EXPECT_NEAR(closer.x, 160, 1e-3);
+        EXPECT_NEAR(closer.y, 240, 1e-3);
+        EXPECT_NEAR(closer.w, 50, 1e-3);
+        EXPECT_NEAR(closer.h, 50, 1e-3);
+        EXPECT_NEAR(closer.advance, 40, 1e-3);
+        EXPECT_EQ((std::array<float, 4>{closer.r, closer.g, closer.b, closer.a}), (std::array<float, 4>{0, 0, 0, 1}));
+        const std::string mix = post_steps_detail::with_alpha("glow", sphere_glow_mix(c));
+        const std::string black = post_steps_detail::with_alpha("black", sphere_brightness(c));
+        EXPECT_EQ(probe_post_steps(polygons),
+                  "caption, " + black + ", bar, bar, vignette, grain, shrink, small, capture, " + mix + ", " + mix);
+
+        // The light adds the texture unchanged only under a white colour.
+        const auto lights = tagged(polygons, 0.4375f);
+        ASSERT_EQ(lights.size(), planes.size());
+        for (size_t n = 0; n < planes.size(); ++n) {
+            ProbeMatrix plane = view.projection;
+            plane.multiply(view.model.m).multiply(planes[n].m);
+            for (size_t k = 0; k < 3; ++k) {
+                std::array<double, 3> at{};
+                at[k] = 5;
+                const auto w = plane.apply(at[0], at[1], at[2]);
+                EXPECT_NEAR(lights[n][k].x, (w[0] / w[3] + 1) * 320, 0.05) << n << ", " << k;
+                EXPECT_NEAR(lights[n][k].y, (w[1] / w[3] + 1) * 240, 0.05) << n << ", " << k;
+                EXPECT_EQ(lights[n][k].r, 1);
+                EXPECT_EQ(lights[n][k].g, 1);
+                EXPECT_EQ(lights[n][k].b, 1);
+            }
+        }
 
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
@@ -273,6 +344,12 @@ TEST_F(Sphere, SphereShowsWithinABeatAndIsBlackedOutAtItsStart) {
         EXPECT_GE(centre.r, k.min_centre);
         EXPECT_LE(centre.r, k.max_centre);
     }
+    // Mid-beat, away from the glyphs, the black the frame was cleared to
+    // shows; and the glow is the frame blurred with weight 135.
+    scene.draw(4437);
+    const Rgb side = read_pixel(40, 240);
+    EXPECT_LE(side.r + side.g + side.b, 6);
+    EXPECT_EQ(last_glow_weight_mismatch(135), "");
     // Leaves that pass their alpha test are drawn unblended: with a texture
     // alpha of 0 the nearest leaf shows its own brown (at most 90, 60, 30
     // before the glow). Added up, as the glow's blend function would, the

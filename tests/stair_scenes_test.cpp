@@ -333,6 +333,11 @@ TEST_F(StairScenes, SubbakenLowersTheBeaconUnderTheSkyDome) {
     EXPECT_EQ(corner.r, 0);
     EXPECT_EQ(corner.g, 0);
     EXPECT_EQ(corner.b, 255) << "cleared to blue";
+    // The beacon wears its texture under the set's prefix "baken.".
+    const ProjectedPoint inside = project_point(2.5, -21.5, 0);
+    const Rgb red = read_pixel(static_cast<int>(inside.x), static_cast<int>(inside.y));
+    EXPECT_GT(red.r, 200);
+    EXPECT_LT(red.g + red.b, 20);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ void leaf_step(TLeafStep& leaf, int32_t kind, int32_t j, float pw) {
     const float grey = 1 - s;
     leaf_colour(leaf, grey, grey, grey, 1);
     leaf_translate(leaf, s * d.x, s * d.y, s * d.z);
-    leaf_rotate(leaf, static_cast<float>(1440.0L * pw + (750 * j) / 7.0L), 2, 1, 1.5f);
+    leaf_rotate(leaf, sphere_leaf_turn(pw, j), 2, 1, 1.5f);
     leaf_scale(leaf, 2, 4, 2);
 }
 
@@ -92,6 +92,11 @@ float sphere_camera_at(const TSphereClock& c) {
 
 float sphere_brightness(const TSphereClock& c) {
     return static_cast<float>(std::fabs(std::sin(pi * std::sqrt(frac(8.0L * c.pw)))));
+}
+
+float sphere_leaf_turn(float pw, int32_t j) {
+    // 750j is the integer product; the sum is rounded once, to the float handed over.
+    return static_cast<float>(1440.0L * pw + (750 * j) / 7.0L);
 }
 
 float sphere_glow_mix(const TSphereClock& c) {

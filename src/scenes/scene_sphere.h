@@ -33,3 +33,5 @@ TSphereClock sphere_clock(float p);
 float sphere_camera_at(const TSphereClock& c);
 float sphere_brightness(const TSphereClock& c);
 float sphere_glow_mix(const TSphereClock& c);
+// The turn of leaf j at warped progress pw, in degrees.
+float sphere_leaf_turn(float pw, int32_t j);
