@@ -133,7 +133,7 @@ struct ProbeExpect {
 
 struct ProbeCorner {
     double x, y;     // window
-    bool inside;     // well within the view volume, so the clipper leaves it whole
+    bool inside;     // well within the window and between the near and far planes
 };
 
 // Where the probe's four corners of a leaf land under the view.
@@ -145,7 +145,9 @@ inline std::array<ProbeCorner, 4> probe_corners(const ProbeView& view, const Pro
     for (size_t k = 0; k < 4; ++k) {
         const auto c = full.apply(at[k][0], at[k][1], at[k][2]);
         const double w = c[3];
-        out[k].inside = w > 0 && std::fabs(c[0]) < 0.98 * w && std::fabs(c[1]) < 0.98 * w && std::fabs(c[2]) < 0.98 * w;
+        // A margin on the window's edges only: depth in clip space crowds
+        // towards the far plane, so one there would rule out every far leaf.
+        out[k].inside = w > 0 && std::fabs(c[0]) < 0.98 * w && std::fabs(c[1]) < 0.98 * w && std::fabs(c[2]) < w;
         out[k].x = view.viewport[0] + (c[0] / w + 1) * view.viewport[2] / 2;
         out[k].y = view.viewport[1] + (c[1] / w + 1) * view.viewport[3] / 2;
     }
@@ -153,9 +155,9 @@ inline std::array<ProbeCorner, 4> probe_corners(const ProbeView& view, const Pro
 }
 
 // Compares the leaves read back with the expected ones in drawing order.
-// Every expected leaf whose corners lie well inside the view must come back
-// with each corner within `tolerance` pixels and its colour exact; one that
-// reaches the edge of the view may be missing. Gives back how many matched
+// Every expected leaf whose corners lie well inside the window and between
+// the near and far planes must come back with each corner within `tolerance`
+// pixels and its colour exact; one that reaches an edge may be missing. Gives back how many matched
 // and the first mismatch in `why`.
 inline size_t probe_match(const std::vector<ProbeLeaf>& got, const std::vector<ProbeExpect>& want,
                           const ProbeView& view, float size, double tolerance, std::string& why) {
