@@ -26,11 +26,14 @@ long long ms_since(SteadyClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
 }
 
-// One second of a sine tone as an Ogg Vorbis file, mono.
-std::vector<uint8_t> encode_sine(int rate, double frequency, double amplitude, double seconds) {
+// A sine tone as an Ogg Vorbis stream, the same on every channel; a chained
+// file is such streams one after the other, each with its own serial number.
+// Audio pages end after about page_bytes (a pure tone packs into few pages).
+std::vector<uint8_t> encode_sine(int rate, double frequency, double amplitude, double seconds, int channels = 1,
+                                 int serial = 1, int page_bytes = 4096) {
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, rate, 0.5f) != 0) throw std::runtime_error("vorbis_encode_init_vbr");
+    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.5f) != 0) throw std::runtime_error("vorbis_encode_init_vbr");
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_dsp_state vd;
@@ -38,7 +41,7 @@ std::vector<uint8_t> encode_sine(int rate, double frequency, double amplitude, d
     vorbis_block vb;
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    ogg_stream_init(&os, serial);
     std::vector<uint8_t> out;
     auto append_page = [&out](const ogg_page& og) {
         out.insert(out.end(), og.header, og.header + og.header_len);
@@ -59,7 +62,7 @@ std::vector<uint8_t> encode_sine(int rate, double frequency, double amplitude, d
             ogg_packet op;
             while (vorbis_bitrate_flushpacket(&vd, &op)) {
                 ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og)) append_page(og);
+                while (ogg_stream_pageout_fill(&os, &og, page_bytes)) append_page(og);
             }
         }
     };
@@ -68,7 +71,8 @@ std::vector<uint8_t> encode_sine(int rate, double frequency, double amplitude, d
         int n = std::min(1024, total - done);
         float** buffer = vorbis_analysis_buffer(&vd, n);
         for (int i = 0; i < n; ++i)
-            buffer[0][i] = static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * (done + i) / rate));
+            for (int c = 0; c < channels; ++c)
+                buffer[c][i] = static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * (done + i) / rate));
         vorbis_analysis_wrote(&vd, n);
         done += n;
         drain();
@@ -82,6 +86,19 @@ std::vector<uint8_t> encode_sine(int rate, double frequency, double amplitude, d
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
     return out;
+}
+
+// The Ogg pages of a stream, each as its bytes.
+std::vector<std::vector<uint8_t>> split_pages(const std::vector<uint8_t>& ogg) {
+    std::vector<std::vector<uint8_t>> pages;
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        if (std::memcmp(&ogg[at], "OggS", 4) != 0) throw std::runtime_error("not at a page");
+        size_t segments = ogg[at + 26], size = 27 + segments;
+        for (size_t i = 0; i < segments; ++i) size += ogg[at + 27 + i];
+        pages.emplace_back(ogg.begin() + at, ogg.begin() + at + size);
+        at += size;
+    }
+    return pages;
 }
 
 // Sets an environment variable for the scope.
@@ -424,6 +441,119 @@ TEST_F(DiskDeviceTest, ClosedDeviceLeavesTheClockRunning) {
     snd_close();
     EXPECT_GE(snd_stream_get_time(stream), 150);
     expect_follows_real_time(stream, 300);
+}
+
+// Pitch and level of the left side of a stretch of the device output (stereo
+// frames from `from`), and how far the right side strays from it.
+struct Tone {
+    double frequency;
+    int peak, side_difference;
+};
+Tone tone_at(const std::vector<int16_t>& samples, size_t from, size_t frames) {
+    if (samples.size() < 2 * (from + frames + 1)) throw std::runtime_error("too little output");
+    int crossings = 0, peak = 0, side_difference = 0;
+    for (size_t f = from; f < from + frames; ++f) {
+        int left = samples[2 * f], right = samples[2 * f + 1], next = samples[2 * (f + 1)];
+        if ((left < 0) != (next < 0)) ++crossings;
+        peak = std::max(peak, std::abs(left));
+        side_difference = std::max(side_difference, std::abs(left - right));
+    }
+    return {crossings / 2.0 * 44100 / frames, peak, side_difference};
+}
+
+// Stereo frames of the output from the first to the last loud one, and the
+// longest run of quiet frames between them.
+struct Sounding {
+    size_t first, last, longest_quiet;
+};
+Sounding sounding(const std::vector<int16_t>& samples) {
+    Sounding s{0, 0, 0};
+    bool found = false;
+    size_t quiet = 0;
+    for (size_t f = 0; f < samples.size() / 2; ++f) {
+        bool loud = std::abs(samples[2 * f]) >= 2000;
+        if (!found && !loud) continue;
+        if (!found) s.first = f;
+        found = true;
+        if (loud) {
+            s.longest_quiet = std::max(s.longest_quiet, quiet);
+            s.last = f;
+            quiet = 0;
+        } else if (std::abs(samples[2 * f]) < 200) {
+            ++quiet;
+        } else {
+            quiet = 0;
+        }
+    }
+    if (!found) throw std::runtime_error("no sound in the output");
+    return s;
+}
+
+// A page lost from the middle of the file is a gap in the data: the sound
+// goes on right after it, with no silence where the page was.
+TEST_F(DiskDeviceTest, LostPageIsSkippedWithoutSilence) {
+    std::vector<std::vector<uint8_t>> pages = split_pages(encode_sine(44100, 441.0, 0.5, 2.0, 1, 1, 256));
+    ASSERT_GE(pages.size(), 8u);
+    std::vector<uint8_t> holed;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (i != pages.size() / 2) holed.insert(holed.end(), pages[i].begin(), pages[i].end());
+    write_bytes(dir_.file("data/soundtrack.ogg"), holed);
+    start_device();
+    snd_stream_play(0, snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2400));
+    snd_close();
+
+    std::vector<int16_t> samples = read_samples(dir_.file("out.raw"));
+    Sounding s = sounding(samples);
+    EXPECT_LE(s.longest_quiet, 8u) << "silence inside the stream";
+    // The lost page's sound is gone, the rest plays in full.
+    EXPECT_LT(s.last - s.first, 2 * 44100u - 1000);
+    EXPECT_GT(s.last - s.first, 2 * 44100u - 44100 / 2);
+    EXPECT_NEAR(tone_at(samples, s.last - 8820, 4410).frequency, 441.0, 15.0);
+}
+
+// A chained file whose second stream has another rate or channel count: each
+// stream is converted from its own format, so both play at their own pitch
+// and length, on both sides.
+TEST_F(DiskDeviceTest, ChainedStreamsPlayEachInItsOwnFormat) {
+    struct Link {
+        int rate, channels;
+    };
+    struct Case {
+        const char* name;
+        Link first, second;
+    };
+    const Case cases[] = {
+        {"rate 22050 then 44100", {22050, 1}, {44100, 1}},
+        {"rate 44100 then 22050", {44100, 2}, {22050, 2}},
+        {"mono then stereo", {22050, 1}, {22050, 2}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> chained = encode_sine(c.first.rate, 441.0, 0.5, 1.0, c.first.channels, 1, 256);
+        std::vector<uint8_t> second = encode_sine(c.second.rate, 882.0, 0.3, 1.0, c.second.channels, 2, 256);
+        chained.insert(chained.end(), second.begin(), second.end());
+        write_bytes(dir_.file("data/soundtrack.ogg"), chained);
+        const std::string out = dir_.file("chain" + std::to_string(run++) + ".raw");
+        ScopedEnv out_file("SDL_DISKAUDIOFILE", out);
+        start_device();
+        snd_stream_play(0, snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2400));
+        snd_close();
+
+        std::vector<int16_t> samples = read_samples(out);
+        Sounding s = sounding(samples);
+        EXPECT_NEAR(double(s.last - s.first), 2 * 44100.0, 44100 * 0.05) << "the two streams' length";
+        Tone first = tone_at(samples, s.first + 4410, 8820);
+        Tone later = tone_at(samples, s.first + 44100 + 4410, 8820);
+        EXPECT_NEAR(first.frequency, 441.0, 15.0);
+        EXPECT_NEAR(first.peak, 0.5 * 32767, 0.1 * 32767);
+        EXPECT_NEAR(later.frequency, 882.0, 15.0);
+        EXPECT_NEAR(later.peak, 0.3 * 32767, 0.1 * 32767);
+        EXPECT_LE(first.side_difference, 1);
+        EXPECT_LE(later.side_difference, 1);
+    }
 }
 
 // The program never closes the library: leaving with the device running and

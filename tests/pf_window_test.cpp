@@ -1,0 +1,135 @@
+// Tests of the window layer's own services: the tick count, and the messages
+// it makes of the events SDL delivers (pushed into SDL's queue here, as the
+// desktop would deliver them).
+#include "platform/pf_window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+long long ms_since(SteadyClock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
+}
+
+// Over a short sleep the tick count advances by the real time between its reads.
+TEST(WindowTickTest, FollowsTheMonotonicClockInMilliseconds) {
+    SteadyClock::time_point before_first = SteadyClock::now();
+    uint32_t first = win_tick_count();
+    SteadyClock::time_point after_first = SteadyClock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    long long least = ms_since(after_first);
+    uint32_t second = win_tick_count();
+    long long most = ms_since(before_first);
+    EXPECT_GE(static_cast<long long>(second - first), least - 2);
+    EXPECT_LE(static_cast<long long>(second - first), most + 2);
+}
+
+LResult ignore_messages(WindowHandle, uint32_t, WParam, LParam) { return 0; }
+
+constexpr LParam context_alt = LParam(1) << 29;
+
+class WindowEventTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static WindowHandle made = [] {
+            if (!win_register_class("WindowEventTest", ignore_messages)) return WindowHandle(0);
+            return win_create_window("WindowEventTest", "events", WindowStyle::overlapped, 0, 0, 64, 64);
+        }();
+        window = made;
+        // The layer keeps its SDL window to itself; it is the one with this title.
+        for (Uint32 id = 1; id < 64 && window; ++id) {
+            SDL_Window* w = SDL_GetWindowFromID(id);
+            if (w && std::strcmp(SDL_GetWindowTitle(w), "events") == 0) sdl_id = id;
+        }
+    }
+    void SetUp() override {
+        ASSERT_NE(window, 0u);
+        ASSERT_NE(sdl_id, 0u);
+        taken();  // whatever the window's creation delivered
+    }
+    // Every message the layer hands on now.
+    static std::vector<WinMessage> taken() {
+        std::vector<WinMessage> out;
+        WinMessage msg;
+        while (win_peek_message(msg)) out.push_back(msg);
+        return out;
+    }
+    static void push_key(Uint32 type, SDL_Scancode scancode, Uint16 mod) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = type;
+        e.key.windowID = sdl_id;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    static void push_close_request() {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = sdl_id;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    static inline WindowHandle window = 0;
+    static inline Uint32 sdl_id = 0;
+};
+
+// Alt alone makes a key a system key; Ctrl+Alt (AltGr on many layouts) types
+// ordinary keys, which still carry the Alt context bit.
+TEST_F(WindowEventTest, KeysWithAltAreSystemKeysUnlessCtrlIsHeld) {
+    struct Case {
+        const char* name;
+        SDL_Scancode scancode;
+        Uint16 mod;
+        uint32_t down, up;
+        WParam vk;
+        bool alt_context;
+    };
+    const Case cases[] = {
+        {"plain X", SDL_SCANCODE_X, KMOD_NONE, WM_KEYDOWN, WM_KEYUP, 'X', false},
+        {"Ctrl+X", SDL_SCANCODE_X, KMOD_LCTRL, WM_KEYDOWN, WM_KEYUP, 'X', false},
+        {"Alt+X", SDL_SCANCODE_X, KMOD_LALT, WM_SYSKEYDOWN, WM_SYSKEYUP, 'X', true},
+        {"Ctrl+Alt+X", SDL_SCANCODE_X, KMOD_LCTRL | KMOD_LALT, WM_KEYDOWN, WM_KEYUP, 'X', true},
+        {"Ctrl+Alt+Left", SDL_SCANCODE_LEFT, KMOD_RCTRL | KMOD_RALT, WM_KEYDOWN, WM_KEYUP, VK_LEFT, true},
+        {"F10", SDL_SCANCODE_F10, KMOD_NONE, WM_SYSKEYDOWN, WM_SYSKEYUP, 121, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        push_key(SDL_KEYDOWN, c.scancode, c.mod);
+        push_key(SDL_KEYUP, c.scancode, c.mod);
+        std::vector<WinMessage> got = taken();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].window, window);
+        EXPECT_EQ(got[0].message, c.down);
+        EXPECT_EQ(got[1].message, c.up);
+        EXPECT_EQ(got[0].wparam, c.vk);
+        EXPECT_EQ(got[1].wparam, c.vk);
+        EXPECT_EQ((got[0].lparam & context_alt) != 0, c.alt_context);
+    }
+}
+
+// Closing the window asks its procedure (WM_CLOSE) and quits nothing by
+// itself: what follows the request is still delivered.
+TEST_F(WindowEventTest, CloseRequestIsAWindowMessage) {
+    push_close_request();
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_NONE);
+    std::vector<WinMessage> got = taken();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].window, window);
+    EXPECT_EQ(got[0].message, WM_CLOSE);
+    EXPECT_EQ(got[1].message, WM_KEYDOWN);
+    EXPECT_EQ(got[1].wparam, WParam('A'));
+}
+
+}  // namespace
