@@ -132,4 +132,40 @@ TEST_F(WindowEventTest, CloseRequestIsAWindowMessage) {
     EXPECT_EQ(got[1].wparam, WParam('A'));
 }
 
+// The offscreen display offers only its own mode, 1024x768 at 32 bits: a
+// mode differing from it in any one of the three is refused.
+TEST_F(WindowEventTest, DisplayModeMustMatchSizeAndDepth) {
+    struct Case {
+        int32_t width, height, bits;
+        bool offered;
+    };
+    const Case cases[] = {
+        {1024, 768, 32, true}, {1024, 768, 16, false}, {1024, 600, 32, false}, {800, 768, 32, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.bits);
+        EXPECT_EQ(win_change_display_mode(c.width, c.height, c.bits), c.offered);
+        win_restore_display_mode();
+    }
+}
+
+// A popup made after the change shows in the changed mode, whatever its own size.
+TEST_F(WindowEventTest, PopupShowsInTheChangedMode) {
+    ASSERT_TRUE(win_change_display_mode(1024, 768, 32));
+    const WindowHandle popup = win_create_window("WindowEventTest", "popup", WindowStyle::popup, 0, 0, 640, 480);
+    ASSERT_NE(popup, 0u);
+    EXPECT_TRUE(win_full_screen_shown());
+    SDL_Window* sdl = nullptr;
+    for (Uint32 id = 1; id < 64 && !sdl; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id); w && std::strcmp(SDL_GetWindowTitle(w), "popup") == 0) sdl = w;
+    ASSERT_NE(sdl, nullptr);
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetWindowDisplayMode(sdl, &mode), 0) << SDL_GetError();
+    EXPECT_EQ(mode.w, 1024);
+    EXPECT_EQ(mode.h, 768);
+    EXPECT_EQ(SDL_BITSPERPIXEL(mode.format), 24u);  // 32 bits per pixel, 24 of colour
+    win_restore_display_mode();
+    win_destroy_window(popup);
+}
+
 }  // namespace
