@@ -489,6 +489,18 @@ Sounding sounding(const std::vector<int16_t>& samples) {
     return s;
 }
 
+// Waits until the driver has written `ms` of output to path (a loaded machine
+// may play slower than real time), for 10 s at most.
+void wait_for_output(const std::string& path, double ms) {
+    SteadyClock::time_point start = SteadyClock::now();
+    std::error_code error;
+    while (ms_since(start) < 10000) {
+        auto bytes = std::filesystem::file_size(path, error);
+        if (!error && bytes / disk_bytes_per_ms >= ms) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // A page lost from the middle of the file is a gap in the data: the sound
 // goes on right after it, with no silence where the page was.
 TEST_F(DiskDeviceTest, LostPageIsSkippedWithoutSilence) {
@@ -500,7 +512,7 @@ TEST_F(DiskDeviceTest, LostPageIsSkippedWithoutSilence) {
     write_bytes(dir_.file("data/soundtrack.ogg"), holed);
     start_device();
     snd_stream_play(0, snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2400));
+    wait_for_output(dir_.file("out.raw"), 2400);
     snd_close();
 
     std::vector<int16_t> samples = read_samples(dir_.file("out.raw"));
@@ -539,7 +551,7 @@ TEST_F(DiskDeviceTest, ChainedStreamsPlayEachInItsOwnFormat) {
         ScopedEnv out_file("SDL_DISKAUDIOFILE", out);
         start_device();
         snd_stream_play(0, snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2400));
+        wait_for_output(out, 2400);
         snd_close();
 
         std::vector<int16_t> samples = read_samples(out);
