@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/tve_globals.h"
+#include "platform/pf_dialog.h"
 #include "platform/pf_sound.h"
 #include "runtime/globalscenes.h"
 #include "runtime/mediadata.h"
@@ -268,6 +269,7 @@ TEST_F(ShellTest, EachCreationFailureTearsDownAndSaysWhat) {
         EXPECT_FALSE(demo_create_window("tmvl_dms", 640, 480, 32, false));
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said, std::string("Error: ") + c.text + "\n");  // no shutdown error besides
+        EXPECT_EQ(message_box_last_flags(), MB_OK | MB_ICONEXCLAMATION);
         EXPECT_EQ(fullscreen_flag, 0);
         // The window is gone and the class is free to be registered again.
         EXPECT_FALSE(window_handle != 0 && win_destroy_window(window_handle));
@@ -311,10 +313,13 @@ TEST_F(ShellTest, TeardownGivesTheDisplayItsModeBackInFullScreenOnly) {
         ASSERT_NE(popup, 0u);
         ASSERT_TRUE(win_full_screen_shown());
         fullscreen_flag = flag;
+        win_show_cursor(false);
         testing::internal::CaptureStderr();  // the class box
         demo_kill_window();
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(win_full_screen_shown(), flag == 0);
+        EXPECT_EQ(win_cursor_shown(), flag != 0) << "the cursor comes back with the desktop's mode";
+        win_show_cursor(true);
         win_restore_display_mode();
         win_destroy_window(popup);
     }
@@ -328,11 +333,58 @@ TEST_F(ShellTest, RefusedWindowedFallbackCloses) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Kelvo GL: This FullScreen Mode Is Not Supported. Use Windowed Mode Instead?\n"
               "Error: Program Will Now Close.\n");
+    EXPECT_EQ(message_box_last_flags(), MB_OK | MB_ICONERROR);
     EXPECT_EQ(fullscreen_flag, -1);
     EXPECT_EQ(window_handle, 0u);
     // The class stays registered, and names are compared without regard to case.
     EXPECT_FALSE(win_register_class("OPENGL", demo_window_proc));
     EXPECT_TRUE(win_unregister_class("OpenGl"));
+}
+
+// The viewer takes the windowed fallback: a framed window at the desktop's
+// corner, shown, with the cursor; the start-up then finds no data in the folder.
+TEST(DemoProgramTest, AcceptedWindowedFallbackShowsAFramedWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedTempDir dir;
+    ScopedChdir in_dir(dir.path());
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            std::atexit([] {
+                WinState state;
+                const bool made = win_window_state(window_handle, state);
+                std::fprintf(stderr, "made %d flag %d shown %d borderless %d full %d at %d,%d cursor %d\n", made,
+                             fullscreen_flag, state.shown, state.borderless, state.full_screen, state.x, state.y,
+                             win_cursor_shown());
+            });
+            demo_modules_init();
+            message_box_answer_next(IDYES);
+            // The offscreen display has no 640x480 mode.
+            demo_create_window("tmvl_dms", 640, 480, 32, true);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "Use Windowed Mode Instead\\?\nI/O error: cannot open .*\n"
+        "made 1 flag 0 shown 1 borderless 0 full 0 at 0,0 cursor 1\n$");
+}
+
+// Releasing the current context fails only where the window layer has no
+// video, as in a fresh process; every later step still runs.
+TEST(DemoProgramTest, ContextReleaseFailureSaysSoAndGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gl_context = 0xDEAD;
+            device_context = 0;
+            window_handle = 0;
+            fullscreen_flag = 0;
+            demo_kill_window();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^ Shutdown Error: Release of DC and RC failed\\.\n"
+        " Shutdown Error: Release of Rendering Context failed\\.\n"
+        "SHUTDOWN ERROR: Could Not Unregister Class\\.\n$");
 }
 
 // Without a display the program fails as a window that cannot be made does,
@@ -408,8 +460,9 @@ TEST(DemoProgramTest, SoundInitSaysWhenTheShowPlaysSilently) {
     struct Case {
         const char* driver;
         int warnings;
+        int32_t rate;  // of the open device
     };
-    const Case cases[] = {{"no_such_driver", 1}, {"disk", 0}};
+    const Case cases[] = {{"no_such_driver", 1, 0}, {"disk", 0, 44100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.driver);
         setenv("SDL_AUDIODRIVER", c.driver, 1);
@@ -417,6 +470,7 @@ TEST(DemoProgramTest, SoundInitSaysWhenTheShowPlaysSilently) {
         testing::internal::CaptureStderr();
         sound_init();
         const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(snd_device_rate(), c.rate);
         snd_close();
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");

@@ -13,6 +13,9 @@ namespace {
 
 const char* const program_name = "tmvl_dms";
 
+unsigned last_flags = 0;
+int test_answer = 0;  // 0: none pending
+
 bool display_can_show_boxes() {
     if (!pf_sdl_video_init()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -38,6 +41,13 @@ int report_on_stderr(const std::string& text, const std::string& caption, unsign
 }  // namespace
 
 int message_box(const std::string& text, const std::string& caption, unsigned flags) {
+    last_flags = flags;
+    if (test_answer != 0) {
+        const int answer = test_answer;
+        test_answer = 0;
+        report_on_stderr(text, caption, flags);
+        return answer;
+    }
     if (!display_can_show_boxes()) return report_on_stderr(text, caption, flags);
 
     const SDL_MessageBoxButtonData ok_buttons[] = {
@@ -60,5 +70,9 @@ int message_box(const std::string& text, const std::string& caption, unsigned fl
     // A box closed without a button gives the safe answer.
     return button == -1 ? safe_answer(flags) : button;
 }
+
+unsigned message_box_last_flags() { return last_flags; }
+
+void message_box_answer_next(int answer) { test_answer = answer; }
 
 void message_dialog(const std::string& text) { message_box(text, program_name, MB_OK); }

@@ -23,5 +23,10 @@ enum : int {
 // an OK box, IDNO for a Yes/No box.
 int message_box(const std::string& text, const std::string& caption, unsigned flags);
 
+// For tests: the flags of the last box, and the answer the next box gives
+// in place of the viewer's (its caption and text still go to standard error).
+unsigned message_box_last_flags();
+void message_box_answer_next(int answer);
+
 // The loaders' modal message with one OK button and the program's name as caption.
 void message_dialog(const std::string& text);

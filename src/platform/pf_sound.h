@@ -29,6 +29,9 @@ void snd_stream_play(int32_t channel, SoundStream* stream);
 // 0 for a stream that has not been played.
 int32_t snd_stream_get_time(SoundStream* stream);
 
+// For tests: the sample rate the open device plays at; 0 while none is open.
+int32_t snd_device_rate();
+
 // For tests: holds the audio thread out of its callback (the device lock)
 // until released; nothing while no device is open.
 void snd_hold_audio_thread(bool hold);

@@ -355,6 +355,8 @@ void win_show_cursor(bool show) {
     if (pf_sdl_video_init()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
+bool win_cursor_shown() { return pf_sdl_video_init() && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
 void win_adjust_window_rect(WinRect& rect, WindowStyle style) {
     // SDL sizes the client area itself: the window rectangle is the client rectangle.
     (void)rect;
@@ -482,6 +484,17 @@ bool gl_swap_buffers(DeviceContext dc) {
     if (!w || w->pixel_format == 0) return false;
     SDL_GL_SwapWindow(w->sdl);
     ++w->presented;
+    return true;
+}
+
+bool win_window_state(WindowHandle window, WinState& out) {
+    Window* w = find_window(window);
+    if (!w) return false;
+    const Uint32 flags = SDL_GetWindowFlags(w->sdl);
+    out.shown = (flags & SDL_WINDOW_SHOWN) != 0;
+    out.borderless = (flags & SDL_WINDOW_BORDERLESS) != 0;
+    out.full_screen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_GetWindowPosition(w->sdl, &out.x, &out.y);
     return true;
 }
 

@@ -80,6 +80,8 @@ void win_restore_display_mode();
 // For tests: whether a window shows full screen in the changed mode.
 bool win_full_screen_shown();
 void win_show_cursor(bool show);
+// For tests: whether the cursor shows.
+bool win_cursor_shown();
 // The client rectangle becomes the window rectangle; with SDL the client area
 // is what is asked for, so there is no frame to add.
 void win_adjust_window_rect(WinRect& rect, WindowStyle style);
@@ -124,6 +126,15 @@ WinPoint win_cursor_pos();
 // Showing a window holds both back and asks the window with WM_SYSCOMMAND
 // SC_SCREENSAVE and SC_MONITORPOWER; default processing of either lets them go.
 bool win_screen_saver_allowed();
+
+// For tests: what SDL holds of a window; false for no window.
+struct WinState {
+    bool shown = false;
+    bool borderless = false;
+    bool full_screen = false;
+    int32_t x = 0, y = 0;
+};
+bool win_window_state(WindowHandle window, WinState& out);
 
 // For tests: buffer swaps presented on a device context so far.
 uint32_t gl_presented_frames(DeviceContext dc);
