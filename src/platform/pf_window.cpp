@@ -355,7 +355,7 @@ void win_show_cursor(bool show) {
     if (pf_sdl_video_init()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-bool win_cursor_shown() { return pf_sdl_video_init() && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+bool win_cursor_shown() { return SDL_WasInit(SDL_INIT_VIDEO) && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
 void win_adjust_window_rect(WinRect& rect, WindowStyle style) {
     // SDL sizes the client area itself: the window rectangle is the client rectangle.
