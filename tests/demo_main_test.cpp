@@ -341,33 +341,6 @@ TEST_F(ShellTest, RefusedWindowedFallbackCloses) {
     EXPECT_TRUE(win_unregister_class("OpenGl"));
 }
 
-// The viewer takes the windowed fallback: a framed window at the desktop's
-// corner, shown, with the cursor; the start-up then finds no data in the folder.
-TEST(DemoProgramTest, AcceptedWindowedFallbackShowsAFramedWindow) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ScopedTempDir dir;
-    ScopedChdir in_dir(dir.path());
-    EXPECT_EXIT(
-        {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            std::atexit([] {
-                WinState state;
-                const bool made = win_window_state(window_handle, state);
-                std::fprintf(stderr, "made %d flag %d shown %d borderless %d full %d at %d,%d cursor %d\n", made,
-                             fullscreen_flag, state.shown, state.borderless, state.full_screen, state.x, state.y,
-                             win_cursor_shown());
-            });
-            demo_modules_init();
-            message_box_answer_next(IDYES);
-            // The offscreen display has no 640x480 mode.
-            demo_create_window("tmvl_dms", 640, 480, 32, true);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1),
-        "Use Windowed Mode Instead\\?\nI/O error: cannot open .*\n"
-        "made 1 flag 0 shown 1 borderless 0 full 0 at 0,0 cursor 1\n$");
-}
-
 // Releasing the current context fails only where the window layer has no
 // video, as in a fresh process; every later step still runs.
 TEST(DemoProgramTest, ContextReleaseFailureSaysSoAndGoesOn) {
@@ -419,23 +392,49 @@ TEST(DemoProgramTest, NoDisplayIsAWindowCreationError) {
     }
 }
 
-// The display keeps a switched mode after the process: a fatal error after
-// the switch (here the start-up's missing data) must give it back first.
-TEST(DemoProgramTest, FatalErrorAfterTheModeSwitchRestoresTheDisplay) {
+// The window the start-up leaves as its missing data ends the program (the
+// folder is empty). The display keeps a switched mode after the process, so
+// the fatal error must give it back first; the windowed fallback the viewer
+// takes is a framed window at the desktop's corner, shown, with the cursor.
+TEST(DemoProgramTest, WindowLeftByAFatalErrorAtTheStartUp) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ScopedTempDir dir;
-    ScopedChdir in_dir(dir.path());
-    EXPECT_EXIT(
-        {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            // Runs after every exit handler registered later, the restore among them.
-            std::atexit([] { std::fprintf(stderr, "full screen at exit: %s\n", win_full_screen_shown() ? "yes" : "no"); });
-            demo_modules_init();
-            // The offscreen display's own mode, so that the switch succeeds.
-            demo_create_window("tmvl_dms", 1024, 768, 32, true);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "I/O error: cannot open .*\nfull screen at exit: no\n$");
+    struct Case {
+        const char* name;
+        int32_t width, height;  // full screen
+        int answer;             // to the fallback question; 0: none asked
+        const char* said;
+    };
+    const Case cases[] = {
+        // The offscreen display's own mode, so that the switch succeeds.
+        {"mode switched", 1024, 768, 0,
+         "I/O error: cannot open .*\nmade 1 flag -1 shown 1 borderless 1 full 0 at 0,0 cursor 0\n$"},
+        // The offscreen display has no 640x480 mode.
+        {"windowed fallback", 640, 480, IDYES,
+         "Use Windowed Mode Instead\\?\nI/O error: cannot open .*\n"
+         "made 1 flag 0 shown 1 borderless 0 full 0 at 0,0 cursor 1\n$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        ScopedChdir in_dir(dir.path());
+        EXPECT_EXIT(
+            {
+                setenv("SDL_VIDEODRIVER", "offscreen", 1);
+                // Runs after every exit handler registered later, the restore among them.
+                std::atexit([] {
+                    WinState state;
+                    const bool made = win_window_state(window_handle, state);
+                    std::fprintf(stderr, "made %d flag %d shown %d borderless %d full %d at %d,%d cursor %d\n", made,
+                                 fullscreen_flag, state.shown, state.borderless, state.full_screen, state.x,
+                                 state.y, win_cursor_shown());
+                });
+                demo_modules_init();
+                if (c.answer) message_box_answer_next(c.answer);
+                demo_create_window("tmvl_dms", c.width, c.height, 32, true);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), c.said);
+    }
 }
 
 // The module start gives the shared state its start values, the default
