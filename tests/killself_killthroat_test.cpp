@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -424,3 +425,25 @@ TEST_F(Killthroat, TheStreamSpinsEachLeafByItsParitySeenFromClose) {
 }
 
 }  // namespace
+
+// The arc's clock 2p + phase is summed in extended precision; summed in
+// floats it lands a float step of the sum off, which moves the leaf by less
+// than a pixel's hundredth, so the bits are checked here.
+TEST(KillselfLeafArc, ClockIsSummedUnrounded) {
+    struct Case {
+        const char* name;
+        float p, phase, reach;
+        float x, y;
+    };
+    const Case cases[] = {
+        // 0.700000025...: the float sum rounds up to 0.700000048.
+        {"along the arc", 0.3f, 0.1f, 100, 162.800003f, 99.6572342f},
+        // 1.300000011... wraps to 0.3; the float sum 1.29999995 wraps short of it.
+        {"past the wrap", 0.3f, 0.7f, 150, 87.8000031f, 226.391891f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TVector3 at = killself_leaf_arc(c.p, c.phase, c.reach);
+        EXPECT_EQ((std::array<float, 3>{at.x, at.y, at.z}), (std::array<float, 3>{c.x, c.y, 195.2f}));
+    }
+}

@@ -354,3 +354,26 @@ TEST_F(AtomScene, FirstFrameIsWhiteBetweenTheBarsAndLeavesItsStateReset) {
 }
 
 }  // namespace
+
+// The orbit's angle is stored as a float before its cosine and sine are
+// taken; one float step of the angle moves a point of the orbit by a few
+// hundredths of a pixel at most, so the bits are checked here.
+TEST(AtomSpritePath, OrbitTurnsOnTheAngleRoundedToAFloat) {
+    struct Case {
+        const char* name;
+        float p, s;
+        TVector3 at;
+    };
+    const Case cases[] = {
+        {"climbing: 8 s / L = 5 1/3", 0.25f, 0.5f, {0, 100, 0}},
+        // Half way round the angle is the float nearest pi, a little short of
+        // it, so the sine leaves the sprite 6e-5 off the axis, not 3e-17.
+        {"half way round", 0.5f, 0.75f, {0, 244.5f, 5.85732632e-05f}},
+        {"a quarter turn left", 0.75f, 0.875f, {0, 327.75f, -710.140869f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TVector3 at = atom_sprite_path(c.p, 1 - c.p, c.s);
+        EXPECT_EQ((std::array<float, 3>{at.x, at.y, at.z}), (std::array<float, 3>{c.at.x, c.at.y, c.at.z}));
+    }
+}

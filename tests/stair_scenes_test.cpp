@@ -341,3 +341,26 @@ TEST_F(StairScenes, SubbakenLowersTheBeaconUnderTheSkyDome) {
 }
 
 }  // namespace
+
+// The clock w·p + phase is summed in extended precision; a product w·p
+// rounded to a float first moves it by about 2e-8: less than a pixel's
+// hundredth at the frame tests' views, yet a float step of both turns taken
+// from it in each case here, where w·p is not a float.
+TEST(StairLeafClock, SumsTheRateTimesProgressUnrounded) {
+    struct Case {
+        const char* name;
+        long double w;
+        float p;
+        long double phase;
+        long double u;
+    };
+    const Case cases[] = {
+        {"within the turn", 1.0012L, 0.5f, 0.125L, 0.625600000000000000002L},
+        {"just past the wrap", 1.0012L, 0.5f, 0.5L, 0.000600000000000000055858L},
+        {"float progress, float phase", 2.5L, 0.3f, 0.9f, 0.650000005960464477539L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stair_leaf_clock(c.w, c.p, c.phase), c.u);
+    }
+}

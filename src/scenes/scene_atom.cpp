@@ -46,24 +46,12 @@ void fill_tables() {
     for (int32_t k = 0; k < unused_draws; ++k) globals_random();
 }
 
-// While s <= L the sprite climbs eight times from 0 to 300; past L it makes one
-// backward turn on an ellipse 300 up whose horizontal half-axis widens with p.
-void sprite_path(TLeafStep& leaf, float p, float rest, float s) {
-    if (s <= rest) {
-        leaf_translate(leaf, 0, static_cast<float>(300 * frac(8.0L * s / rest)), 0);
-    } else {
-        const long double u = (s - static_cast<long double>(rest)) / (1 - static_cast<long double>(rest));
-        const float theta = static_cast<float>((1 - u) * 2 * pi);
-        leaf_translate(leaf, 0, static_cast<float>(300 + std::cos(static_cast<long double>(theta)) * 0.15L * 370),
-                       static_cast<float>(-(600.0L * p + 370) * std::sin(static_cast<long double>(theta))));
-    }
-}
-
 void sprite(TLeafStep& leaf, float p, float rest, int32_t i) {
     const size_t n = static_cast<size_t>(i);
     leaf_rotate(leaf, static_cast<float>(i * 360.0L / 3500), 0, 1, 0);
     const float s = static_cast<float>(frac(p / 30.0L + atom_sprite_phase[n]));
-    sprite_path(leaf, p, rest, s);
+    const TVector3 at = atom_sprite_path(p, rest, s);
+    leaf_translate(leaf, at.x, at.y, at.z);
     leaf_translate(leaf, atom_sprite_offset[n].x, 0, atom_sprite_offset[n].z);
     leaf_spin(leaf, i, i, 3500, p, atom_sprite_phase[n], 160, 4500);
     leaf_scale(leaf, 155, 655, 155);
@@ -88,6 +76,19 @@ void add_jitter(float p) {
 }
 
 }  // namespace
+
+// While s <= L the sprite climbs eight times from 0 to 300; past L it makes one
+// backward turn on an ellipse 300 up whose horizontal half-axis widens with p.
+TVector3 atom_sprite_path(float p, float rest, float s) {
+    if (s <= rest) {
+        return {0, static_cast<float>(300 * frac(8.0L * s / rest)), 0};
+    } else {
+        const long double u = (s - static_cast<long double>(rest)) / (1 - static_cast<long double>(rest));
+        const float theta = static_cast<float>((1 - u) * 2 * pi);
+        return {0, static_cast<float>(300 + std::cos(static_cast<long double>(theta)) * 0.15L * 370),
+                static_cast<float>(-(600.0L * p + 370) * std::sin(static_cast<long double>(theta)))};
+    }
+}
 
 void tscene_atom::load() {
     fill_tables();

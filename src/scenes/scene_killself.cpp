@@ -45,10 +45,8 @@ void draw_falling_leaves(float p) {
     scene_leaf_field(field, [p](TLeafStep& leaf, int32_t i, int32_t j) {
         const size_t k = static_cast<size_t>(i - 1), l = static_cast<size_t>(j);
         const float phase = killself_leaf_phase[k][l];
-        const long double x = 2.0L * p + phase;
-        const long double f = x - std::trunc(x);  // where the leaf is along its arc
-        leaf_translate(leaf, r_float(3 * killself_leaf_reach[k][l] * f - 47.2L),
-                       r_float(290 * (std::cos(pi * f / 2) - 1) + 258), 195.2f);
+        const TVector3 at = killself_leaf_arc(p, phase, killself_leaf_reach[k][l]);
+        leaf_translate(leaf, at.x, at.y, at.z);
         // The kind, not the leaf, picks the way it turns.
         leaf_spin(leaf, i, j, 500, p, phase, 2520, 500);
         leaf_scale(leaf, 5, 5, 5);
@@ -58,6 +56,13 @@ void draw_falling_leaves(float p) {
 }
 
 }  // namespace
+
+TVector3 killself_leaf_arc(float p, float phase, float reach) {
+    const long double x = 2.0L * p + phase;
+    const long double f = x - std::trunc(x);  // where the leaf is along its arc
+    return {r_float(3 * reach * f - 47.2L),
+            r_float(290 * (std::cos(pi * f / 2) - 1) + 258), 195.2f};
+}
 
 void tscene_killself::load() {
     for (size_t i = 0; i < kinds; ++i) {

@@ -32,7 +32,7 @@ void draw_leaves(float p) {
         const TVector3& at = stair_leaf_pos[static_cast<size_t>(i)];
         const long double phase = stair_leaf_phase[static_cast<size_t>(i)];
         const long double w = 3.0L * i / 2500 + 1;
-        const long double u = frac(w * p + phase);
+        const long double u = stair_leaf_clock(w, p, phase);
         leaf_translate(leaf, at.x, f32(300 - 400 * frac(w * (p / 6.0L) + phase)), at.z);
         leaf_scale(leaf, 10, 10, 10);
         leaf_rotate(leaf, f32(std::sin(6 * pi * u) * 0.2L * 360), 1, 0, 0.8f);
@@ -41,6 +41,12 @@ void draw_leaves(float p) {
 }
 
 }  // namespace
+
+long double stair_leaf_clock(long double w, float p, long double phase) {
+    // Kept extended: both turns are taken from it before rounding.
+    const long double u = frac(w * p + phase);
+    return u;
+}
 
 void tscene_stair::load() {
     for (int32_t i = 0; i < stair_leaf_count; ++i) {
