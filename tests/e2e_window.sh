@@ -147,10 +147,12 @@ height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
 echo "e2e_window: window $window titled tmvl_dms, client area 640x480"
 
 # The right button records the camera into default.camera on its release, not
-# on its press. The first click also shows that the loop runs.
+# on its press. The window shows before the loading ends, and a click taken
+# while it loads may be lost, so the first click is repeated until one is
+# recorded: that also shows that the loop runs.
 recorded="$work/show/default.camera"
 wait_recorded() {
-  local deadline=$((SECONDS + wait_window))
+  local deadline=$((SECONDS + ${1:-$wait_window}))
   while [ ! -s "$recorded" ]; do
     [ $SECONDS -lt $deadline ] || return 1
     sleep 0.2
@@ -158,8 +160,10 @@ wait_recorded() {
 }
 xdotool mousemove --sync --window "$window" 320 240
 sleep 0.5
-xdotool click 3
-wait_recorded || fail "a right-button click recorded no camera"
+clicks_until=$((SECONDS + wait_window))
+until { xdotool click 3; wait_recorded 3; }; do
+  [ $SECONDS -lt $clicks_until ] || fail "a right-button click recorded no camera"
+done
 rm -f "$recorded"
 xdotool mousedown 3
 sleep 1
