@@ -225,6 +225,9 @@ TEST_F(SoundTest, SoundtrackPlaysThroughTheDevice) {
     ScopedEnv out("SDL_DISKAUDIOFILE", dir_.file("out.raw"));
     snd_set_output(1);
     ASSERT_TRUE(snd_init(44100, 4, 0));
+    // The mixer writes native 16-bit samples; a device opened in another
+    // format would play them as noise (the disk driver takes any format as is).
+    EXPECT_TRUE(snd_device_takes_native_16_bit());
     // The device plays a while before the stream: that is exact silence.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);

@@ -96,8 +96,9 @@ constexpr int device_channels = 2;
 SDL_AudioDeviceID device = 0;
 bool audio_inited = false;
 int device_rate = 0;
-int device_buffer_frames = 0;
-int obtained_rate = 0;  // the rate SDL opened the device at  // SDL's obtained buffer: what the device holds after a callback
+int device_buffer_frames = 0;  // SDL's obtained buffer: what the device holds after a callback
+int obtained_rate = 0;        // the rate and sample format SDL opened the device at
+uint16_t obtained_format = 0;
 int channel_count = 0;
 std::array<SoundStream*, max_channels> channels = {};  // written under the device lock
 int16_t mix_scratch[4096];
@@ -246,6 +247,7 @@ bool snd_init(int32_t mix_rate, int32_t channel_total, uint32_t) {
     // always fills one whole obtained buffer at the rate asked for.
     device_buffer_frames = have.samples;
     obtained_rate = have.freq;
+    obtained_format = have.format;
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
@@ -256,6 +258,7 @@ void snd_close() {
         SDL_CloseAudioDevice(device);  // the audio thread has ended when this returns
         device = 0;
         obtained_rate = 0;
+        obtained_format = 0;
     }
     for (SoundStream*& s : channels) {
         if (s) run_free(s);
@@ -315,6 +318,8 @@ int32_t snd_stream_get_time(SoundStream* stream) {
 }
 
 int32_t snd_device_rate() { return obtained_rate; }
+
+bool snd_device_takes_native_16_bit() { return obtained_format == AUDIO_S16SYS; }
 
 void snd_hold_audio_thread(bool hold) {
     if (!device) return;

@@ -31,6 +31,8 @@ int32_t snd_stream_get_time(SoundStream* stream);
 
 // For tests: the sample rate the open device plays at; 0 while none is open.
 int32_t snd_device_rate();
+// For tests: whether the open device takes the native 16-bit samples the mixer writes.
+bool snd_device_takes_native_16_bit();
 
 // For tests: holds the audio thread out of its callback (the device lock)
 // until released; nothing while no device is open.
