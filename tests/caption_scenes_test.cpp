@@ -300,21 +300,7 @@ TEST_F(CaptionTexts, EveryScenesLinesWithTheirPlaceSizeSpacingAndColour) {
         glColor4f(1, 1, 1, 0.75f);
         const auto got = probe_captions(feedback_polygons([&] { c.object->draw(c.t); }));
         ASSERT_EQ(got.size(), c.captions.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            const ProbedCaption& g = got[k];
-            const ProbedCaption& w = c.captions[k];
-            SCOPED_TRACE(testing::Message() << "got " << g);
-            EXPECT_EQ(g.text, w.text);
-            EXPECT_NEAR(g.x, w.x, 0.01);
-            EXPECT_NEAR(g.y, w.y, 0.01);
-            EXPECT_NEAR(g.w, w.w, 0.01);
-            EXPECT_NEAR(g.h, w.h, 0.01);
-            EXPECT_NEAR(g.advance, w.advance, 0.01);
-            EXPECT_NEAR(g.r, w.r, 1e-7);
-            EXPECT_NEAR(g.g, w.g, 1e-7);
-            EXPECT_NEAR(g.b, w.b, 1e-7);
-            EXPECT_NEAR(g.a, w.a, 1e-7);
-        }
+        for (size_t k = 0; k < got.size(); ++k) expect_caption(got[k], c.captions[k], 0.01, 1e-7);
     }
 }
 

@@ -22,6 +22,7 @@ extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 #include "scenes/scene_killthroat.h"
 #include "support/post_steps_probe.h"
 #include "support/solid_texture.h"
+#include "support/tagged_mesh.h"
 
 using namespace kill_test;
 
@@ -172,15 +173,8 @@ TEST_F(Killself, TheFigureStandsWhereItsPlacementPutsIt) {
 }
 
 TEST_F(Killself, TheFigureIsNeverHiddenByTheYard) {
-    TGeoxData wall;  // upright in the GL's x and y, across the whole view
-    wall.vertices = {{-9000, 0, -9000, 0, 0, 0, 0, 1}, {9000, 0, -9000, 1, 0, 0, 0, 1},
-                     {9000, 0, 9000, 1, 1, 0, 0, 1}, {-9000, 0, 9000, 0, 1, 0, 0, 1}};
-    wall.faces = {{0, 1, 2, 0, 0, 1}, {0, 2, 3, 0, 0, 1}};
-    wall.vertexCount = 4;
-    wall.faceCount = 2;
-    meshset_yard.count = 1;
-    meshset_yard.meshes = {wall};
-    meshset_yard.filteredNames = {"wall"};
+    // Upright in the GL's x and y, across the whole view.
+    set_meshes(meshset_yard, {{"wall", quad_mesh({{{-9000, 0, -9000}, {9000, 0, -9000}, {9000, 0, 9000}, {-9000, 0, 9000}}})}});
     TGeoxData figure;  // an upright triangle 800 tall in the yard
     figure.vertices = {{-100, 0, 0, 0.5f, 0.5f, 0, 0, 1}, {100, 0, 0, 0.5f, 0.5f, 0, 0, 1},
                        {0, 0, 200, 0.5f, 0.5f, 0, 0, 1}};
@@ -207,17 +201,9 @@ TEST_F(Killself, TheFigureIsNeverHiddenByTheYard) {
 // the clear colour shows.
 TEST_F(Killself, TheYardIsDrawnWithTheDepthTestOverBlack) {
     const auto quad = [](float x0, float x1, float y, float z1) {  // upright in the GL's x and y, at GL z = y
-        TGeoxData m;
-        m.vertices = {{x0, y, 0, 0, 0, 0, 0, 1}, {x1, y, 0, 1, 0, 0, 0, 1}, {x1, y, z1, 1, 1, 0, 0, 1},
-                      {x0, y, z1, 0, 1, 0, 0, 1}};
-        m.faces = {{0, 1, 2, 0, 0, 1}, {0, 2, 3, 0, 0, 1}};
-        m.vertexCount = 4;
-        m.faceCount = 2;
-        return m;
+        return quad_mesh({{{x0, y, 0}, {x1, y, 0}, {x1, y, z1}, {x0, y, z1}}});
     };
-    meshset_yard.count = 2;
-    meshset_yard.meshes = {quad(-4000, -1000, 3000, 2000), quad(-6000, 0, 0, 3000)};
-    meshset_yard.filteredNames = {"near", "far"};
+    set_meshes(meshset_yard, {{"near", quad(-4000, -1000, 3000, 2000)}, {"far", quad(-6000, 0, 0, 3000)}});
     texture_table_add(texture_table, "yard.near", make_solid_texture(0, 0, 255, 255));
     texture_table_add(texture_table, "yard.far", make_solid_texture(255, 0, 0, 255));
     glDisable(GL_DEPTH_TEST);

@@ -23,6 +23,7 @@
 #include "support/post_steps_probe.h"
 #include "support/scene_fixture.h"
 #include "support/solid_texture.h"
+#include "support/tagged_mesh.h"
 #include "support/test_support.h"
 
 namespace {
@@ -231,15 +232,7 @@ TEST_F(Smallfall, FrameDrawsEveryLeafGreyByIndexWhereItsStepPutsIt) {
             // The caption grows with p' and fades in with it, over the darkened leaves.
             const auto captions = probe_captions(polygons);
             ASSERT_EQ(captions.size(), 1u);
-            const ProbedCaption& ready = captions[0];
-            EXPECT_EQ(ready.text, "READY TO SELLOW?");
-            EXPECT_NEAR(ready.x, 320, 1e-3);
-            EXPECT_NEAR(ready.y, 240, 1e-3);
-            EXPECT_NEAR(ready.w, 50 * pw, 1e-3);
-            EXPECT_NEAR(ready.h, 50 * pw, 1e-3);
-            EXPECT_NEAR(ready.advance, 30, 1e-3);
-            EXPECT_EQ((std::array<float, 4>{ready.r, ready.g, ready.b, ready.a}),
-                      (std::array<float, 4>{1, 1, 1, pw}));
+            expect_caption(captions[0], {"READY TO SELLOW?", 320, 240, 50 * pw, 50 * pw, 30, 1, 1, 1, pw}, 1e-3, 0);
             EXPECT_EQ(probe_post_steps(polygons),
                       post_steps_detail::with_alpha("black", smallfall_brightness(pw)) +
                           ", caption, bar, bar, vignette, grain, shrink, small, capture, glow 0.500000, glow 0.500000");
@@ -283,15 +276,9 @@ TEST_F(Smallfall, TheYardInFrontHidesTheLeaves) {
     EXPECT_GT(brown_pixels(), 1000);
     EXPECT_EQ(pixels_where([](int r, int b) { return b > r + 40; }), 0) << "cleared to black";
 
-    TGeoxData wall;  // upright across the view at x = 5000, in the file's axes (x, z, y)
-    wall.vertices = {{5000, -9000, -9000, 0, 0, 0, 0, 1}, {5000, 9000, -9000, 1, 0, 0, 0, 1},
-                     {5000, 9000, 9000, 1, 1, 0, 0, 1}, {5000, -9000, 9000, 0, 1, 0, 0, 1}};
-    wall.faces = {{0, 1, 2, 0, 0, 1}, {0, 2, 3, 0, 0, 1}};
-    wall.vertexCount = 4;
-    wall.faceCount = 2;
-    meshset_yard.count = 1;
-    meshset_yard.meshes = {wall};
-    meshset_yard.filteredNames = {"wall"};
+    // Upright across the view at x = 5000, in the file's axes (x, z, y).
+    set_meshes(meshset_yard,
+               {{"wall", quad_mesh({{{5000, -9000, -9000}, {5000, 9000, -9000}, {5000, 9000, 9000}, {5000, -9000, 9000}}})}});
     texture_table_add(texture_table, "yard.wall", make_solid_texture(0, 0, 255, 255));
     scene.draw(bright);
     EXPECT_LT(brown_pixels(), 20);

@@ -284,14 +284,7 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
         }
         const auto captions = probe_captions(polygons);
         ASSERT_EQ(captions.size(), 1u);
-        const ProbedCaption& closer = captions[0];
-        EXPECT_EQ(closer.text, "closer");
-        EXPECT_NEAR(closer.x, 160, 1e-3);
-        EXPECT_NEAR(closer.y, 240, 1e-3);
-        EXPECT_NEAR(closer.w, 50, 1e-3);
-        EXPECT_NEAR(closer.h, 50, 1e-3);
-        EXPECT_NEAR(closer.advance, 40, 1e-3);
-        EXPECT_EQ((std::array<float, 4>{closer.r, closer.g, closer.b, closer.a}), (std::array<float, 4>{0, 0, 0, 1}));
+        expect_caption(captions[0], {"closer", 160, 240, 50, 50, 40, 0, 0, 0, 1}, 1e-3, 0);
         const std::string mix = post_steps_detail::with_alpha("glow", sphere_glow_mix(c));
         const std::string black = post_steps_detail::with_alpha("black", sphere_brightness(c));
         EXPECT_EQ(probe_post_steps(polygons),

@@ -5,6 +5,8 @@
 // colour as the GL received them, whatever texture the font lookup found.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -25,6 +27,21 @@ inline std::ostream& operator<<(std::ostream& out, const ProbedCaption& c) {
     return out << '"' << c.text << "\" at (" << c.x << ", " << c.y << ") " << c.w << "x" << c.h
                << " advance " << c.advance << " colour (" << c.r << ", " << c.g << ", " << c.b << ", "
                << c.a << ")";
+}
+
+// Place, size and advance within `place` pixels, colour within `colour`.
+inline void expect_caption(const ProbedCaption& got, const ProbedCaption& want, double place, double colour) {
+    SCOPED_TRACE(testing::Message() << "got " << got);
+    EXPECT_EQ(got.text, want.text);
+    EXPECT_NEAR(got.x, want.x, place);
+    EXPECT_NEAR(got.y, want.y, place);
+    EXPECT_NEAR(got.w, want.w, place);
+    EXPECT_NEAR(got.h, want.h, place);
+    EXPECT_NEAR(got.advance, want.advance, place);
+    EXPECT_NEAR(got.r, want.r, colour);
+    EXPECT_NEAR(got.g, want.g, colour);
+    EXPECT_NEAR(got.b, want.b, colour);
+    EXPECT_NEAR(got.a, want.a, colour);
 }
 
 namespace caption_probe_detail {

@@ -38,6 +38,18 @@ inline TGeoxData tagged_square(float tag, float half) {
     return mesh;
 }
 
+// Two triangles over four corners as a file stores them, with texture
+// coordinates (0, 0), (1, 0), (1, 1), (0, 1) and the normal (0, 0, 1).
+inline TGeoxData quad_mesh(const std::array<TVector3, 4>& c) {
+    TGeoxData mesh;
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (size_t k = 0; k < 4; ++k) mesh.vertices.push_back({c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], 0, 0, 1});
+    mesh.faces = {{0, 1, 2, 0, 0, 1}, {0, 2, 3, 0, 0, 1}};
+    mesh.vertexCount = 4;
+    mesh.faceCount = 2;
+    return mesh;
+}
+
 // A mesh set of the given texture keys and meshes, in order.
 inline void set_meshes(TGeoxScene& set, const std::vector<std::pair<std::string, TGeoxData>>& meshes) {
     set = TGeoxScene{};
