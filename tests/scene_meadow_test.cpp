@@ -326,13 +326,13 @@ TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {
     glRotatef(30, 1, 1, 0);
     const auto turned = feedback_polygons([&] { glCallList(meadow.meadow_tree_list); });
     const auto in_order = feedback_polygons([&] {
-        for (int32_t i = 0; i < 16; ++i) {
-            const auto& tree = meadow.meadow_trees[static_cast<size_t>(i)];
+        for (const auto& tree : meadow.meadow_trees) {
+            const float i = static_cast<float>(&tree - meadow.meadow_trees.data());
+            const float across = static_cast<float>(i / 15.0L + 1), up = static_cast<float>(i / 10.0L + 1);
             glPushMatrix();
                 glTranslatef(tree[0], 0, tree[2]);
-                glScalef(static_cast<float>(i / 15.0L + 1), static_cast<float>(i / 10.0L + 1),
-                         static_cast<float>(i / 15.0L + 1));
-                glRotatef(static_cast<float>(i * 22.5L), 0, 1, 0);
+                glScalef(across, up, across);
+                glRotatef(22.5f * i, 0, 1, 0);  // exact in float
                 glTranslatef(0, -14, 0);
                 geox_draw_textured(mesh_tree);
             glPopMatrix();
