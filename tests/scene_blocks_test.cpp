@@ -161,12 +161,13 @@ TEST_F(SceneBlocks, BallListAccumulatesItsTurnsAndDrawsOncePerPlane) {
 
     // Built inside a push of a moved matrix: an unbalanced pop would give back
     // the matrix outside it, or underflow the stack.
+    uint32_t list = 0;
     glPushMatrix();
-    glTranslatef(3, 5, 7);
-    const Matrix before = modelview();
-    const uint32_t list = scene_plane_ball_list_build(n);
-    EXPECT_EQ(random_seed, seed) << "exactly one draw per plane";
-    EXPECT_EQ(modelview(), before);
+        glTranslatef(3, 5, 7);
+        const Matrix before = modelview();
+        list = scene_plane_ball_list_build(n);
+        EXPECT_EQ(random_seed, seed) << "exactly one draw per plane";
+        EXPECT_EQ(modelview(), before);
     glPopMatrix();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     ASSERT_NE(list, 0u);
