@@ -108,6 +108,9 @@ TEST_F(CaptionScenes, TitleInsetNarrowsAndBrightnessRisesToTheMiddle) {
     std::array<GLfloat, 4> colour{};
     glGetFloatv(GL_CURRENT_COLOR, colour.data());
     EXPECT_FLOAT_EQ(colour[3], 0.75f) << "the glow's mix alpha carries into the next frame";
+    std::array<GLfloat, 4> clear{};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear.data());
+    EXPECT_EQ(clear, (std::array<GLfloat, 4>{0, 0, 0, 0})) << "the clear colour the frame leaves";
     EXPECT_EQ(last_glow_weight_mismatch(135), "");
 }
 

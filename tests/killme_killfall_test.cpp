@@ -289,6 +289,27 @@ TEST_F(Killfall, BodyAndBlotStandWhereTheirTransformsPutThem) {
     expect_window_point(body[0][0], {0, -300, 0}, "body origin");
     expect_window_point(body[0][1], plus({0, -300, 0}, turn_y(260 * 0.3, {5, 0, 0})), "body corner");
     expect_window_point(body[0][2], {0, -295, 0}, "body top");
+    // Corners off the axes (found by trial) round otherwise when the scale
+    // comes before the turn: bit for bit what the GL gives for the turn, then the scale.
+    TGeoxData slanted = marker_triangle(figure_u, figure_v);
+    slanted.vertices[0].x = 2.375f, slanted.vertices[0].y = 2.875f, slanted.vertices[0].z = -1.625f;
+    slanted.vertices[1].x = -2.75f, slanted.vertices[1].y = 2.875f, slanted.vertices[1].z = 0.75f;
+    slanted.vertices[2].x = 3.375f, slanted.vertices[2].y = -3.25f, slanted.vertices[2].z = -2.875f;
+    meshset_killdead.meshes = {slanted};
+    const auto turned = marked_polygons(feedback_polygons([&] { scene.draw(30000); }), figure_u, figure_v);
+    const auto in_order = marked_polygons(feedback_polygons([&] {
+        camera_apply(global_camera);
+        glPushMatrix();
+            glTranslatef(0, -300, 0);
+            glRotatef(static_cast<float>(260.0L * 0.3f), 0, 1, 0);
+            glScalef(5, 5, 5);
+            geox_draw_textured(slanted);
+        glPopMatrix();
+    }), figure_u, figure_v);
+    ASSERT_EQ(turned.size(), 1u);
+    ASSERT_EQ(in_order.size(), 1u);
+    expect_same_window_corners(turned[0], in_order[0], "body");
+    meshset_killdead.meshes = {upright};
 
     write("killfall1.camera", close_path({0, 600, 1200}, {0, 19, 0}));
     load();

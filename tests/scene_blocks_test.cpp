@@ -159,10 +159,17 @@ TEST_F(SceneBlocks, BallListAccumulatesItsTurnsAndDrawsOncePerPlane) {
     std::vector<float> angles;
     for (int k = 0; k < n; ++k) angles.push_back(static_cast<float>(next_random(seed) * 1440));
 
-    const Matrix before = modelview();
-    const uint32_t list = scene_plane_ball_list_build(n);
-    EXPECT_EQ(random_seed, seed) << "exactly one draw per plane";
-    EXPECT_EQ(modelview(), before);
+    // Built inside a push of a moved matrix: an unbalanced pop would give back
+    // the matrix outside it, or underflow the stack.
+    uint32_t list = 0;
+    glPushMatrix();
+        glTranslatef(3, 5, 7);
+        const Matrix before = modelview();
+        list = scene_plane_ball_list_build(n);
+        EXPECT_EQ(random_seed, seed) << "exactly one draw per plane";
+        EXPECT_EQ(modelview(), before);
+    glPopMatrix();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     ASSERT_NE(list, 0u);
 
     const auto got = frame_of([&] { glCallList(list); });

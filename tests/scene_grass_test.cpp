@@ -139,6 +139,9 @@ TEST_F(GrassScene, FrameSamplesAtEightyEightHundredthsAndDrawsWhiteOverAnyLeftCo
         std::array<GLfloat, 4> colour{};
         glGetFloatv(GL_CURRENT_COLOR, colour.data());
         EXPECT_EQ(colour, (std::array<GLfloat, 4>{1, 1, 1, 1}));
+        std::array<GLfloat, 4> clear{};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear.data());
+        EXPECT_EQ(clear, (std::array<GLfloat, 4>{0, 0, 0, 0})) << "the clear colour the frame leaves";
     }
 }
 

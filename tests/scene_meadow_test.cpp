@@ -320,6 +320,27 @@ TEST_F(Meadow, TreeListScalesAndTurnsTreesByIndexAndSinksThem) {
             EXPECT_EQ(polygons[k.i][c].t, mesh_tree.vertices[c].v) << "drawn textured";
         }
     }
+
+    // Under a turned view the scale and the turn about y, swapped, would round
+    // otherwise: bit for bit what the GL gives for the calls in their order.
+    glRotatef(30, 1, 1, 0);
+    const auto turned = feedback_polygons([&] { glCallList(meadow.meadow_tree_list); });
+    const auto in_order = feedback_polygons([&] {
+        for (const auto& tree : meadow.meadow_trees) {
+            const float i = static_cast<float>(&tree - meadow.meadow_trees.data());
+            const float across = static_cast<float>(i / 15.0L + 1), up = static_cast<float>(i / 10.0L + 1);
+            glPushMatrix();
+                glTranslatef(tree[0], 0, tree[2]);
+                glScalef(across, up, across);
+                glRotatef(22.5f * i, 0, 1, 0);  // exact in float
+                glTranslatef(0, -14, 0);
+                geox_draw_textured(mesh_tree);
+            glPopMatrix();
+        }
+    });
+    ASSERT_EQ(turned.size(), 16u);
+    ASSERT_EQ(in_order.size(), 16u);
+    for (size_t i = 0; i < 16; ++i) expect_same_window_corners(turned[i], in_order[i], "tree " + std::to_string(i));
 }
 
 // Sky, ground, grass and tree textures of distinct colours for both looks.

@@ -39,11 +39,11 @@ uint32_t advance(uint32_t s, int32_t n) {
 // Eleven keys (record 0 copies record 1) 1000 in front of the sphere, wide
 // enough to see every leaf; the field of view grows by 2 degrees per key, so a
 // sample at t has fov 32 + 20 t.
-void write_path(const std::string& file) {
+void write_path(const std::string& file, TVector3 eye = {0, 0, -1000}) {
     std::vector<uint8_t> bytes;
     for (int k = 0; k < 12; ++k) {
         const float fov = 30.0f + 2.0f * static_cast<float>(std::max(k, 1));
-        const TCamera c{fov, {0, 0, -1000}, {0, 0, 0}, {0, 1, 0}};
+        const TCamera c{fov, eye, {0, 0, 0}, {0, 1, 0}};
         const auto* b = reinterpret_cast<const uint8_t*>(&c);
         bytes.insert(bytes.end(), b, b + sizeof c);
     }
@@ -232,6 +232,9 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
     // The ball's planes are compiled into its list at load: a triangle 5 out
     // on each axis, white, under the ball's scale and its turns so far.
     mesh_plane = tagged_triangle(0.4375f, {5, 0, 0}, {0, 5, 0}, {0, 0, 5});
+    // Seen at a slant, so that no product of the camera with the sphere's
+    // scale and turn comes out exact.
+    write_path(dir.file("data/sphere1.camera"), {400, 300, -900});
     load_from(7);
     mesh_plane = TGeoxData{};
     random_seed = advance(7, 501);
@@ -282,6 +285,17 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
             EXPECT_NEAR(glyphs[0][k].x, (w[0] / w[3] + 1) * 320, 0.05) << k;
             EXPECT_NEAR(glyphs[0][k].y, (w[1] / w[3] + 1) * 240, 0.05) << k;
         }
+        // The scale before the turn: the other order is the same turn and
+        // scale, rounded otherwise.
+        const auto in_order = tagged(feedback_polygons([&] {
+            glPushMatrix();
+                glScalef(0.85f, 0.85f, 0.85f);
+                glRotatef(337.5f, 1, 2, 3);
+                geox_draw_textured(mesh_sphere);
+            glPopMatrix();
+        }), 0.0625f);
+        ASSERT_EQ(in_order.size(), 1u);
+        expect_same_window_corners(glyphs[0], in_order[0], "glyph sphere");
         const auto captions = probe_captions(polygons);
         ASSERT_EQ(captions.size(), 1u);
         expect_caption(captions[0], {"closer", 160, 240, 50, 50, 40, 0, 0, 0, 1}, 1e-3, 0);

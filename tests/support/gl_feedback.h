@@ -3,9 +3,11 @@
 #pragma once
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 struct FeedbackVertex {
@@ -54,6 +56,19 @@ inline std::vector<FeedbackVertex> feedback_vertices(const std::vector<FeedbackP
     std::vector<FeedbackVertex> out;
     for (const FeedbackPolygon& p : polygons) out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+// Window positions compared bit for bit, corner by corner: against the same
+// mesh drawn under the transform calls in their required order, this sees a
+// swap of two calls that commute in exact arithmetic but round differently.
+inline void expect_same_window_corners(const FeedbackPolygon& got, const FeedbackPolygon& want,
+                                       const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].x, want[k].x) << what << ", corner " << k;
+        EXPECT_EQ(got[k].y, want[k].y) << what << ", corner " << k;
+        EXPECT_EQ(got[k].z, want[k].z) << what << ", corner " << k;
+    }
 }
 
 // The first vertex at window position (x, y) among the given vertices, or null.
