@@ -166,6 +166,48 @@ TEST_F(WindowEventTest, KeysTheProgramReadsHaveTheirVirtualKeyCodes) {
     }
 }
 
+// The left and right buttons become their own press and release messages,
+// with the button's key flag set while it is held and the point in the
+// client area; other buttons bring none.
+TEST_F(WindowEventTest, MouseButtonsBecomeButtonMessages) {
+    struct Case {
+        const char* name;
+        Uint32 type;
+        Uint8 button;
+        uint32_t message;
+        WParam flags;
+    };
+    const Case cases[] = {
+        {"left down", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, WM_LBUTTONDOWN, 0x01},
+        {"left up", SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, WM_LBUTTONUP, 0},
+        {"right down", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, WM_RBUTTONDOWN, 0x02},
+        {"right up", SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, WM_RBUTTONUP, 0},
+        {"middle down", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = c.type;
+        e.button.windowID = sdl_id;
+        e.button.button = c.button;
+        e.button.state = c.type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = 12;
+        e.button.y = 34;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        std::vector<WinMessage> got = taken();
+        if (c.message == 0) {
+            EXPECT_TRUE(got.empty());
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].window, window);
+        EXPECT_EQ(got[0].message, c.message);
+        EXPECT_EQ(got[0].wparam, c.flags);
+        EXPECT_EQ(got[0].lparam, LParam(34 << 16 | 12));
+    }
+}
+
 // Closing the window asks its procedure (WM_CLOSE) and quits nothing by
 // itself: what follows the request is still delivered.
 TEST_F(WindowEventTest, CloseRequestIsAWindowMessage) {
