@@ -1,6 +1,6 @@
-// Tests of the window layer's own services: the tick count, and the messages
-// it makes of the events SDL delivers (pushed into SDL's queue here, as the
-// desktop would deliver them).
+// Tests of the window layer's own services: the tick count, the pixel format it
+// asks for, and the messages it makes of the events SDL delivers (pushed into
+// SDL's queue here, as the desktop would deliver them).
 #include "platform/pf_window.h"
 
 #include <SDL.h>
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,22 @@ TEST(WindowTickTest, FollowsTheMonotonicClockInMilliseconds) {
     long long most = ms_since(before_first);
     EXPECT_GE(static_cast<long long>(second - first), least - 2);
     EXPECT_LE(static_cast<long long>(second - first), most + 2);
+}
+
+// The pixel format asked for: double-buffered RGBA at 32 bits per pixel (8 per
+// colour channel, no alpha), a 24-bit depth buffer, no stencil or accumulation
+// buffers. The driver may give more than asked, so the request itself is read;
+// a later setting of the same attribute is the one SDL keeps.
+TEST(WindowPixelFormatTest, RequestsTheProgramsPixelFormat) {
+    std::map<int, int> asked;
+    for (const GlAttribute& a : gl_requested_attributes()) asked[a.attribute] = a.value;
+    const std::map<int, int> format = {
+        {SDL_GL_RED_SIZE, 8},       {SDL_GL_GREEN_SIZE, 8},       {SDL_GL_BLUE_SIZE, 8},
+        {SDL_GL_ALPHA_SIZE, 0},     {SDL_GL_DEPTH_SIZE, 24},      {SDL_GL_STENCIL_SIZE, 0},
+        {SDL_GL_ACCUM_RED_SIZE, 0}, {SDL_GL_ACCUM_GREEN_SIZE, 0}, {SDL_GL_ACCUM_BLUE_SIZE, 0},
+        {SDL_GL_ACCUM_ALPHA_SIZE, 0}, {SDL_GL_DOUBLEBUFFER, 1},
+    };
+    EXPECT_EQ(asked, format);
 }
 
 LResult ignore_messages(WindowHandle, uint32_t, WParam, LParam) { return 0; }
@@ -116,6 +133,78 @@ TEST_F(WindowEventTest, KeysWithAltAreSystemKeysUnlessCtrlIsHeld) {
         EXPECT_EQ(got[0].wparam, c.vk);
         EXPECT_EQ(got[1].wparam, c.vk);
         EXPECT_EQ((got[0].lparam & context_alt) != 0, c.alt_context);
+    }
+}
+
+// The keys the program reads arrive with the desktop's virtual-key codes, as
+// ordinary key messages.
+TEST_F(WindowEventTest, KeysTheProgramReadsHaveTheirVirtualKeyCodes) {
+    struct Case {
+        const char* name;
+        SDL_Scancode scancode;
+        WParam vk;
+    };
+    const Case cases[] = {
+        {"Escape", SDL_SCANCODE_ESCAPE, 27},  {"Page Up", SDL_SCANCODE_PAGEUP, 33},
+        {"Page Down", SDL_SCANCODE_PAGEDOWN, 34}, {"End", SDL_SCANCODE_END, 35},
+        {"Home", SDL_SCANCODE_HOME, 36},      {"Left", SDL_SCANCODE_LEFT, 37},
+        {"Up", SDL_SCANCODE_UP, 38},          {"Right", SDL_SCANCODE_RIGHT, 39},
+        {"Down", SDL_SCANCODE_DOWN, 40},      {"1", SDL_SCANCODE_1, '1'},
+        {"8", SDL_SCANCODE_8, '8'},           {"left Shift", SDL_SCANCODE_LSHIFT, 16},
+        {"right Shift", SDL_SCANCODE_RSHIFT, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        push_key(SDL_KEYDOWN, c.scancode, KMOD_NONE);
+        push_key(SDL_KEYUP, c.scancode, KMOD_NONE);
+        std::vector<WinMessage> got = taken();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].message, WM_KEYDOWN);
+        EXPECT_EQ(got[1].message, WM_KEYUP);
+        EXPECT_EQ(got[0].wparam, c.vk);
+        EXPECT_EQ(got[1].wparam, c.vk);
+    }
+}
+
+// The left and right buttons become their own press and release messages,
+// with the button's key flag set while it is held and the point in the
+// client area; other buttons bring none.
+TEST_F(WindowEventTest, MouseButtonsBecomeButtonMessages) {
+    struct Case {
+        const char* name;
+        Uint32 type;
+        Uint8 button;
+        uint32_t message;
+        WParam flags;
+    };
+    const Case cases[] = {
+        {"left down", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, WM_LBUTTONDOWN, 0x01},
+        {"left up", SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, WM_LBUTTONUP, 0},
+        {"right down", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, WM_RBUTTONDOWN, 0x02},
+        {"right up", SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, WM_RBUTTONUP, 0},
+        {"middle down", SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = c.type;
+        e.button.windowID = sdl_id;
+        e.button.button = c.button;
+        e.button.state = c.type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = 12;
+        e.button.y = 34;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        std::vector<WinMessage> got = taken();
+        if (c.message == 0) {
+            EXPECT_TRUE(got.empty());
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].window, window);
+        EXPECT_EQ(got[0].message, c.message);
+        EXPECT_EQ(got[0].wparam, c.flags);
+        EXPECT_EQ(got[0].lparam, LParam(34 << 16 | 12));
     }
 }
 

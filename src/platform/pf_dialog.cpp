@@ -30,6 +30,24 @@ Uint32 box_kind(unsigned flags) {
     }
 }
 
+const SDL_MessageBoxButtonData ok_buttons[] = {
+    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"},
+};
+const SDL_MessageBoxButtonData yes_no_buttons[] = {
+    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"},
+    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"},
+};
+
+// SDL's box for these flags, all but its caption and text.
+SDL_MessageBoxData box_data(unsigned flags) {
+    bool yes_no = (flags & 0x0F) == MB_YESNO;
+    SDL_MessageBoxData box{};
+    box.flags = box_kind(flags);
+    box.numbuttons = yes_no ? 2 : 1;
+    box.buttons = yes_no ? yes_no_buttons : ok_buttons;
+    return box;
+}
+
 int safe_answer(unsigned flags) { return (flags & 0x0F) == MB_YESNO ? IDNO : IDOK; }
 
 int report_on_stderr(const std::string& text, const std::string& caption, unsigned flags) {
@@ -50,25 +68,22 @@ int message_box(const std::string& text, const std::string& caption, unsigned fl
     }
     if (!display_can_show_boxes()) return report_on_stderr(text, caption, flags);
 
-    const SDL_MessageBoxButtonData ok_buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"},
-    };
-    const SDL_MessageBoxButtonData yes_no_buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"},
-    };
-    bool yes_no = (flags & 0x0F) == MB_YESNO;
-    SDL_MessageBoxData box{};
-    box.flags = box_kind(flags);
+    SDL_MessageBoxData box = box_data(flags);
     box.title = caption.c_str();
     box.message = text.c_str();
-    box.numbuttons = yes_no ? 2 : 1;
-    box.buttons = yes_no ? yes_no_buttons : ok_buttons;
 
     int button = -1;
     if (SDL_ShowMessageBox(&box, &button) != 0) return report_on_stderr(text, caption, flags);
     // A box closed without a button gives the safe answer.
     return button == -1 ? safe_answer(flags) : button;
+}
+
+MessageBoxLayout message_box_layout(unsigned flags) {
+    const SDL_MessageBoxData box = box_data(flags);
+    MessageBoxLayout layout{box.flags, {}};
+    for (int i = 0; i < box.numbuttons; ++i)
+        layout.buttons.push_back({box.buttons[i].flags, box.buttons[i].buttonid, box.buttons[i].text});
+    return layout;
 }
 
 unsigned message_box_last_flags() { return last_flags; }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -96,18 +97,23 @@ WindowHandle handle_of_sdl(Uint32 window_id) {
     return 0;
 }
 
+// The offered pixel format as SDL is asked for it, in the order it is set.
+constexpr GlAttribute gl_attributes[] = {
+    {SDL_GL_RED_SIZE, 8},
+    {SDL_GL_GREEN_SIZE, 8},
+    {SDL_GL_BLUE_SIZE, 8},
+    {SDL_GL_ALPHA_SIZE, 0},
+    {SDL_GL_DEPTH_SIZE, 24},
+    {SDL_GL_STENCIL_SIZE, 0},
+    {SDL_GL_ACCUM_RED_SIZE, 0},
+    {SDL_GL_ACCUM_GREEN_SIZE, 0},
+    {SDL_GL_ACCUM_BLUE_SIZE, 0},
+    {SDL_GL_ACCUM_ALPHA_SIZE, 0},
+    {SDL_GL_DOUBLEBUFFER, 1},
+};
+
 void set_gl_attributes() {
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    for (const GlAttribute& a : gl_attributes) SDL_GL_SetAttribute(SDL_GLattr(a.attribute), a.value);
 }
 
 void post(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
@@ -496,6 +502,10 @@ bool win_window_state(WindowHandle window, WinState& out) {
     out.full_screen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_GetWindowPosition(w->sdl, &out.x, &out.y);
     return true;
+}
+
+std::vector<GlAttribute> gl_requested_attributes() {
+    return std::vector<GlAttribute>(std::begin(gl_attributes), std::end(gl_attributes));
 }
 
 uint32_t gl_presented_frames(DeviceContext dc) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using WindowHandle = uintptr_t;
 using DeviceContext = uintptr_t;
@@ -135,6 +136,14 @@ struct WinState {
     int32_t x = 0, y = 0;
 };
 bool win_window_state(WindowHandle window, WinState& out);
+
+// For tests: the GL attributes every window and context is made with, as SDL
+// attribute and value, in the order they are set.
+struct GlAttribute {
+    int attribute;
+    int value;
+};
+std::vector<GlAttribute> gl_requested_attributes();
 
 // For tests: buffer swaps presented on a device context so far.
 uint32_t gl_presented_frames(DeviceContext dc);
