@@ -126,7 +126,7 @@ std::vector<uint8_t> default_decode(const std::vector<uint8_t>& bytes) {
 // would move some pixels by a step.
 TEST(JpegRead, DetailedImagesDecodeAsLibjpegsDefaultDecodeByteForByte) {
     const auto noise = [](int x, int y) {
-        const unsigned h = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663);
+        const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
         return TestColour{static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(x * 9 + y * 5)};
     };
     for (bool greyscale : {false, true}) {
