@@ -237,15 +237,19 @@ TEST(DemoStart, MissingFontFileIsTheInputOutputErrorNamingIt) {
 
 // --- the whole program ---
 
-// What the window's GL context offers, as the first loader screen sees it.
+// What the window's GL context offers, as the first loader screen sees it: the
+// depth buffer asked for, and no alpha or stencil planes.
 // (The offscreen driver's surfaces are single-buffered whatever is asked.)
 std::string context_seen;
 void note_context() {
     if (!context_seen.empty()) return;
-    GLint depth = 0, viewport[4] = {};
+    GLint depth = 0, alpha = 0, stencil = 0, viewport[4] = {};
     glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    context_seen = "depth bits " + std::to_string(depth) + ", viewport " + std::to_string(viewport[0]) + " " +
+    context_seen = "depth bits " + std::to_string(depth) + ", alpha bits " + std::to_string(alpha) +
+                   ", stencil bits " + std::to_string(stencil) + ", viewport " + std::to_string(viewport[0]) + " " +
                    std::to_string(viewport[1]) + " " + std::to_string(viewport[2]) + " " +
                    std::to_string(viewport[3]);
 }
@@ -265,7 +269,7 @@ TEST(DemoProgram, WindowedRunsInItsWindowAndFullScreenAsksFirst) {
         const char* said;
     };
     const Case cases[] = {
-        {false, 0, "depth bits 24, viewport 0 0 640 480"},
+        {false, 0, "depth bits 24, alpha bits 0, stencil bits 0, viewport 0 0 640 480"},
         {true, 1, "Kelvo GL: This FullScreen Mode Is Not Supported"},
     };
     for (const Case& c : cases) {

@@ -57,6 +57,9 @@ TEST(ScenesTest, ProgressThroughAWindow) {
         {18112, 36223, 18112, 0.0f},
         {0, 16777217, 16777216, below_one},   // single precision would give 1
         {INT32_MIN, INT32_MAX, 0, 0.5f},      // the widest window does not overflow
+        // The quotient lies 5e-17 (relative) below the float midpoint 0x1.b02f63p-1:
+        // a double quotient would round onto that midpoint and then up to ...64p-1.
+        {0, 694864459, 586543103, 0x1.b02f62p-1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "[" << c.start << ", " << c.end << ") at " << c.t);

@@ -155,6 +155,20 @@ TEST(LzhDecode, LastMatchIsOutputWhole) {
     EXPECT_EQ(d.bytes, bytes_of("aaaaa"));
 }
 
+// Only ring places 0 to 4035 are filled with spaces; the 60 places from the
+// write position on keep what the last decode left there. The stream is one
+// match of three bytes (code 10001100 in the fresh tree) at distance code
+// 4036, which reads place 4095 and then 0 and 1.
+TEST(LzhDecode, RingPlacesAheadOfTheStartKeepTheLastDecodesBytes) {
+    const std::vector<uint8_t> far_match = packed_file_of({3, 0, 0, 0, 0x8C, 0xFF, 0x10});
+    for (char left : {'A', 'z'}) {
+        SCOPED_TRACE(left);
+        // Its sixty bytes fill places 4036 to 4095.
+        ASSERT_EQ(decode_roomy(lzhuf_pack(std::vector<uint8_t>(60, static_cast<uint8_t>(left)))).written, 60);
+        EXPECT_EQ(decode(far_match).bytes, bytes_of(std::string(1, left) + "  "));
+    }
+}
+
 TEST(LzhTree, FirstRebuildComesWithTheUpdateAfterTheRootReachesTheLimit) {
     lzh_tree_init();
     EXPECT_EQ(lzh_freq[lzh_root], 314);

@@ -2,7 +2,10 @@
 // file and memory agreement and the refusal of streams libjpeg cannot decode.
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/pf_image.h"
 #include "support/jpeg_encode.h"
@@ -96,6 +99,44 @@ TEST(JpegRead, BytesAfterTheEndMarkerAreIgnored) {
     EXPECT_EQ(read.width, exact.width);
     EXPECT_EQ(read.height, exact.height);
     EXPECT_EQ(read.pixels, exact.pixels);
+}
+
+// libjpeg's own decode with every parameter left at its default (the accurate
+// integer transform, smooth chroma upsampling, full scale), rows top first.
+std::vector<uint8_t> default_decode(const std::vector<uint8_t>& bytes) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    std::vector<uint8_t> rgb(static_cast<size_t>(cinfo.output_width) * cinfo.output_height * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rgb.data() + static_cast<size_t>(cinfo.output_scanline) * cinfo.output_width * 3;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return rgb;
+}
+
+// Detail in every block, where a faster transform or a plainer upsampling
+// would move some pixels by a step.
+TEST(JpegRead, DetailedImagesDecodeAsLibjpegsDefaultDecodeByteForByte) {
+    const auto noise = [](int x, int y) {
+        const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
+        return TestColour{static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(x * 9 + y * 5)};
+    };
+    for (bool greyscale : {false, true}) {
+        SCOPED_TRACE(greyscale ? "greyscale" : "colour");
+        const std::vector<uint8_t> bytes = encode_jpeg(37, 29, noise, greyscale);
+        const RgbImage image = decode(bytes);
+        ASSERT_EQ(image.width, 37);
+        ASSERT_EQ(image.height, 29);
+        EXPECT_TRUE(image.pixels == default_decode(bytes));
+    }
 }
 
 TEST(JpegRead, FileAndMemoryDecodeAlike) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -389,11 +390,14 @@ TEST(GeoxNormals, FaceNormalIsUnitAndFollowsTheWinding) {
 // rounded to float, each component divided by it; vertex normals summed in
 // float in face order and divided by their count. Float products in the cross
 // product change every face, a float length face 1, multiplying by a float
-// reciprocal faces 0 and 1, and by a float 1/3 vertices 1, 3 and 5.
+// reciprocal faces 0 and 1, and by a float 1/3 vertices 1, 3 and 5. Face 6
+// has a length whose extended square root lies so close to a float midpoint
+// that a sum of squares rounded to double first gives the next float down.
 TEST(GeoxNormals, EveryStepIsRoundedAsStated) {
     TGeoxData mesh = mesh_of({{-1.58f, -2.38f, -0.62f}, {-2.07f, -2.6f, -0.59f}, {2.51f, 1.8f, 1.59f},
-                              {1.03f, 0.04f, -1.93f}, {-0.16f, -2.46f, 2.61f}, {2.19f, 0.29f, -1.2f}},
-                             {{0, 1, 2}, {3, 4, 5}, {0, 4, 2}, {0, 3, 5}, {0, 1, 3}, {0, 1, 5}});
+                              {1.03f, 0.04f, -1.93f}, {-0.16f, -2.46f, 2.61f}, {2.19f, 0.29f, -1.2f},
+                              {2.01f, 2.22f, -1.05f}, {0.01f, 1.41f, 0.45f}, {2.69f, -1.91f, -1.56f}},
+                             {{0, 1, 2}, {3, 4, 5}, {0, 4, 2}, {0, 3, 5}, {0, 1, 3}, {0, 1, 5}, {6, 7, 8}});
     geox_face_normals(mesh);
     geox_vertex_normals(mesh);
     const std::array<float, 3> faces[] = {
@@ -403,6 +407,7 @@ TEST(GeoxNormals, EveryStepIsRoundedAsStated) {
         {-0x1.d6a86cp-2f, 0x1.e44734p-2f, 0x1.80e166p-1f},
         {-0x1.00f5e4p-2f, 0x1.6c76fap-1f, 0x1.4fdc48p-1f},
         {-0x1.7ceb54p-4f, 0x1.e00fe0p-1f, 0x1.570784p-2f},
+        {-0x1.333332p-1f, -0x1.999998p-1f, -0x1.73e83cp-27f},  // length 0x1.606e9ap+3
     };
     const std::array<float, 3> vertices[] = {
         {0x1.e631e0p-5f, 0x1.f069e4p-2f, 0x1.9f0e34p-4f},  // in five faces
@@ -411,10 +416,13 @@ TEST(GeoxNormals, EveryStepIsRoundedAsStated) {
         {-0x1.9ff0aap-4f, 0x1.1a9510p-2f, 0x1.82a202p-3f},
         {0x1.2953f2p-1f, -0x1.67d834p-2f, -0x1.65cf5cp-1f},
         {-0x1.90992ep-5f, 0x1.67a5aap-2f, 0x1.4f02a0p-4f},
+        faces[6], faces[6], faces[6],  // each in face 6 alone
     };
-    for (size_t i = 0; i < 6; ++i) {
+    for (size_t i = 0; i < std::size(faces); ++i) {
         const TGeoxFace& f = mesh.faces[i];
         expect_normal(f.nx, f.ny, f.nz, faces[i], "face " + std::to_string(i));
+    }
+    for (size_t i = 0; i < std::size(vertices); ++i) {
         const TGeoxVertex& v = mesh.vertices[i];
         expect_normal(v.nx, v.ny, v.nz, vertices[i], "vertex " + std::to_string(i));
     }
