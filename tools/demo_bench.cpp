@@ -33,12 +33,15 @@
 
 namespace {
 
+// One form per scene frame, or each frame also drawn in a second form just
+// before: leaf by leaf, or whole, unclipped by the band.
+enum class Forms { one, leaf, band };
+
 struct Options {
     std::string data_dir;  // empty: the current directory
     int32_t frames = 30;
     bool show = false;
-    bool leaf_forms = false;  // each scene frame also drawn leaf by leaf, just before
-    bool band_forms = false;  // each scene frame also drawn whole, unclipped by the band, just before
+    Forms forms = Forms::one;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -62,16 +65,14 @@ Options parse_options(int argc, char** argv) {
             o.frames = static_cast<int32_t>(n);
         } else if (arg == "--show") {
             o.show = true;
-        } else if (arg == "--leaf-forms") {
-            o.leaf_forms = true;
-        } else if (arg == "--band-forms") {
-            o.band_forms = true;
+        } else if (arg == "--leaf-forms" || arg == "--band-forms") {
+            if (o.forms != Forms::one) usage("one of --leaf-forms and --band-forms");
+            o.forms = arg == "--leaf-forms" ? Forms::leaf : Forms::band;
         } else {
             usage("unknown argument: " + arg);
         }
     }
-    if (o.show && (o.leaf_forms || o.band_forms)) usage("--leaf-forms and --band-forms time scene frames, not the show");
-    if (o.leaf_forms && o.band_forms) usage("one of --leaf-forms and --band-forms");
+    if (o.show && o.forms != Forms::one) usage("--leaf-forms and --band-forms time scene frames, not the show");
     return o;
 }
 
@@ -207,8 +208,6 @@ std::vector<int32_t> spread(const std::vector<int32_t>& times, int32_t n) {
     return picked;
 }
 
-enum class Forms { one, leaf, band };
-
 // The frames of one scene row at the given times; with leaf forms each time is
 // drawn first leaf by leaf, with band forms first unclipped, into a row of its
 // own, so that the two forms meet the same load on the machine.
@@ -308,9 +307,7 @@ int main(int argc, char** argv) {
     double worst_after_first = 0;
     int32_t slow_after_first = 0;
     std::vector<Row> rows = options.show ? bench_show(worst_after_first, slow_after_first)
-                                         : bench_scenes(options.frames, options.leaf_forms   ? Forms::leaf
-                                                                        : options.band_forms ? Forms::band
-                                                                                             : Forms::one);
+                                         : bench_scenes(options.frames, options.forms);
     // Measured last, so that the scenes see the state the start-up left.
     // Alternating with the glow's full redraw, so that the two forms meet the
     // same load on the machine.

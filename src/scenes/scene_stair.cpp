@@ -44,8 +44,7 @@ void draw_leaves(float p) {
 
 long double stair_leaf_clock(long double w, float p, long double phase) {
     // Kept extended: both turns are taken from it before rounding.
-    const long double u = frac(w * p + phase);
-    return u;
+    return frac(w * p + phase);
 }
 
 void tscene_stair::load() {
