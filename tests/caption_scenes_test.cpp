@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/mediadata.h"
 #include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
-#include "runtime/mediadata.h"
 #include "scenes/globaldata.h"
 #include "scenes/scene_atom.h"
 #include "scenes/scene_baken.h"

@@ -10,10 +10,10 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/mediadata.h"
 #include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
-#include "runtime/mediadata.h"
 #include "scenes/globaldata.h"
 #include "scenes/scene_container.h"
 #include "scenes/scene_cup.h"

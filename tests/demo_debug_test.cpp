@@ -9,11 +9,11 @@
 #include <initializer_list>
 #include <vector>
 
+#include "common/mediadata.h"
 #include "engine/tve_globals.h"
 #include "platform/pf_sound.h"
 #include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
-#include "runtime/mediadata.h"
 #include "support/test_support.h"
 
 namespace {

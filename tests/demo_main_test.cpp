@@ -4,8 +4,6 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "common/mediadata.h"
+#include "common/tve_log.h"
 #include "engine/tve_globals.h"
 #include "platform/pf_dialog.h"
 #include "platform/pf_sound.h"
 #include "runtime/globalscenes.h"
-#include "runtime/mediadata.h"
-#include "runtime/tve_log.h"
 #include "support/test_support.h"
 
 namespace {
@@ -498,24 +496,3 @@ TEST(DemoProgramTest, FailedWindowEndsWithExitCodeOne) {
 }
 
 }  // namespace
-
-// The heap grown ahead of the loading must be resident when the call returns,
-// and stay in the heap once freed, or the page faults come back one by one.
-TEST(DemoProgramTest, HeapPrefaultLeavesTheHeapsNewPagesResident) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator does not take memory from the heap";
-#else
-    demo_modules_init();
-    const uintptr_t page = 4096;
-    const uintptr_t low = (reinterpret_cast<uintptr_t>(sbrk(0)) + page - 1) & ~(page - 1);
-    // Past what the start-up took and gave back already, so that the heap grows.
-    heap_prefault(96u << 20);
-    const uintptr_t high = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(page - 1);
-    ASSERT_GE(high - low, 32u << 20) << "the heap did not grow";
-    std::vector<unsigned char> resident((high - low) / page);
-    ASSERT_EQ(mincore(reinterpret_cast<void*>(low), high - low, resident.data()), 0);
-    size_t absent = 0;
-    for (unsigned char r : resident) absent += !(r & 1);
-    EXPECT_EQ(absent, 0u) << "of " << resident.size() << " pages";
-#endif
-}

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/mediadata.h"
+#include "common/tve_log.h"
 #include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
@@ -26,8 +28,6 @@
 #include "platform/pf_sound.h"
 #include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
-#include "runtime/mediadata.h"
-#include "runtime/tve_log.h"
 #include "scenes/globaldata.h"
 #include "support/glow_model.h"
 #include "support/test_support.h"

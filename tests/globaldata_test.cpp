@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "common/mediadata.h"
 #include "engine/tve_globals.h"
 #include "platform/pf_files.h"
 #include "runtime/demo_start.h"
-#include "runtime/mediadata.h"
 #include "support/gl_feedback.h"
 #include "support/test_support.h"
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/mediadata.h"
+#include "common/tve_scenes.h"
 #include "platform/pf_sound.h"
-#include "runtime/mediadata.h"
-#include "runtime/tve_scenes.h"
 #include "scenes/scene_atom.h"
 #include "scenes/scene_baken.h"
 #include "scenes/scene_giorl.h"

@@ -21,12 +21,12 @@
 #include <vorbis/vorbisfile.h>
 
 #include "clearance.h"
+#include "common/mediadata.h"
 #include "engine/tve_camera.h"
 #include "engine/tve_globals.h"
 #include "packed/tamvelpack.h"
 #include "runtime/demo_main.h"
 #include "runtime/demo_start.h"
-#include "runtime/mediadata.h"
 #include "scenes/scene_killfall.h"
 #include "scenes/scene_killme.h"
 #include "scenes/scene_killself.h"

@@ -43,7 +43,7 @@ std::vector<Shot> shots() {
         const int32_t length = scene->end_time - scene->start_time;
         for (double p : {0.1, 0.45, 0.75})
             out.push_back({name, scene->start_time + static_cast<int32_t>(p * length)});
-        if (!container_subscenes(*scene)) continue;
+        if (!scene->subscenes()) continue;
         for (int32_t index = 0; index < 4; ++index) {
             std::vector<int32_t> shown;
             for (int32_t t = scene->start_time; t < scene->end_time; ++t)

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "common/mediadata.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
-#include "runtime/mediadata.h"
 #include "scenes/globaldata.h"
 #include "scenes/scene_atom.h"
 #include "scenes/scene_baken.h"

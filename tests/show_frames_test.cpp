@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/mediadata.h"
 #include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
 #include "platform/pf_sound.h"
 #include "runtime/demo_main.h"
 #include "runtime/demo_start.h"
 #include "runtime/globalscenes.h"
-#include "runtime/mediadata.h"
 #include "scenes/globaldata.h"
 #include "support/test_support.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/tve_log.h"
+#include "common/tve_log.h"
 #include "support/gl_feedback.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 // The loading log: nothing happens while it is off; when on, each call appends
 // one "time : message" line ended by CR LF.
-#include "runtime/tve_log.h"
+#include "common/tve_log.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 
+#include "common/tve_log.h"
 #include "lzhuf/lzhuf_encode.h"
 #include "platform/pf_image.h"
-#include "runtime/tve_log.h"
 #include "support/jpeg_encode.h"
 #include "support/test_support.h"
 

@@ -23,11 +23,11 @@
 
 #include "engine/tve_frame.h"
 #include "frame_turns.h"
+#include "common/mediadata.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
-#include "runtime/mediadata.h"
 #include "scenes/scene_leafbatch.h"
 #include "scenes/scene_overlays.h"
 
@@ -195,7 +195,7 @@ std::vector<tve_genericscene*> scenes_in_show_order() {
 }
 
 std::string sub_name(const tve_genericscene& container, int32_t index) {
-    const TSubscenes& subs = *container_subscenes(container);
+    const TSubscenes& subs = *container.subscenes();
     return scene_name(container) + "/" + std::to_string(index) + " " + scene_name(*subs[static_cast<size_t>(index)]);
 }
 
@@ -238,7 +238,7 @@ std::vector<Row> bench_scenes(int32_t n, Forms forms) {
         std::vector<int32_t> window;
         for (int32_t t = scene->start_time; t < scene->end_time; ++t) window.push_back(t);
         bench_row(rows, scene_name(*scene), spread(window, n), forms);
-        if (!container_subscenes(*scene)) continue;
+        if (!scene->subscenes()) continue;
         for (int32_t index = 0; index < 4; ++index) {
             std::vector<int32_t> shown;
             for (int32_t t : window)

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "frame_turns.h"
+#include "common/mediadata.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "runtime/demo_start.h"
 #include "runtime/globalscenes.h"
-#include "runtime/mediadata.h"
 
 namespace {
 

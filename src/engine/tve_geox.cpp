@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "common/tve_log.h"
 #include "platform/pf_dialog.h"
 #include "platform/pf_files.h"
-#include "runtime/tve_log.h"
 
 namespace {
 

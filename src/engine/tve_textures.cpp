@@ -11,12 +11,12 @@
 #include <set>
 #include <vector>
 
+#include "common/tve_log.h"
 #include "packed/tamvelpack.h"
 #include "platform/pf_dialog.h"
 #include "platform/pf_files.h"
 #include "platform/pf_image.h"
 #include "platform/pf_ini.h"
-#include "runtime/tve_log.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "common/mediadata.h"
 #include "engine/tve_camera.h"
 #include "engine/tve_globals.h"
-#include "runtime/mediadata.h"
 
 namespace {
 

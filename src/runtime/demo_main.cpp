@@ -4,21 +4,17 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
+#include "common/mediadata.h"
+#include "common/tve_log.h"
 #include "engine/tve_globals.h"
 #include "platform/pf_dialog.h"
+#include "platform/pf_memory.h"
 #include "runtime/demo_debug.h"
 #include "runtime/demo_start.h"
 #include "runtime/globalscenes.h"
-#include "runtime/mediadata.h"
-#include "runtime/tve_log.h"
 #include "scenes/globaldata.h"
 
 namespace {
@@ -48,30 +44,8 @@ bool enter_display_mode(int32_t width, int32_t height, int32_t bits) {
 
 }  // namespace
 
-void heap_prefault(size_t bytes) {
-    // Blocks below the mapping threshold come from the heap's top; what they
-    // add to it is faulted in by one call, and freed they stay in the heap
-    // under the trim threshold set below.
-    constexpr size_t block = 1 << 20;
-    constexpr uintptr_t page = 4096;
-    std::vector<void*> blocks;
-    blocks.reserve(bytes / block);
-    const uintptr_t low = reinterpret_cast<uintptr_t>(sbrk(0));
-    for (size_t n = 0; n < bytes; n += block) blocks.push_back(std::malloc(block));
-    const uintptr_t high = reinterpret_cast<uintptr_t>(sbrk(0));
-    const uintptr_t from = (low + page - 1) & ~(page - 1), to = high & ~(page - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
-}
-
 void demo_modules_init() {
-    // The GL takes buffers of megabytes for each large draw (the leaf fields'
-    // vertex arrays) and gives them back when the frame is done. With the
-    // allocator's sliding defaults the freed top of the heap went back to the
-    // system at the end of a frame and was faulted in anew in the next, which
-    // cost more than the drawing; a fixed threshold keeps it in the heap.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    heap_keep_freed_memory();
     // Each page fault costs a fraction of a millisecond on a virtual machine;
     // the heap the loading is sure to take is faulted in at once instead.
     heap_prefault(48u << 20);

@@ -2,7 +2,6 @@
 // window procedure and the message-and-frame loop.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,7 +27,3 @@ void demo_kill_window();
 // One turn of the loop: handles one queued message or draws and presents one
 // frame. Returns false once the loop is to end.
 bool demo_loop_turn();
-// Takes about `bytes` from the heap and gives them back, faulting in what that
-// adds to the heap with one call, far cheaper than a fault per page; the
-// memory stays in the heap for later use.
-void heap_prefault(size_t bytes);

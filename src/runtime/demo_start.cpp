@@ -8,21 +8,17 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/mediadata.h"
+#include "common/tve_log.h"
 #include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
 #include "engine/tve_views.h"
+#include "platform/pf_memory.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
-#include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
-#include "runtime/mediadata.h"
-#include "runtime/tve_log.h"
 #include "scenes/globaldata.h"
-#include "scenes/scene_meat.h"
-#include "scenes/scene_meatkilla.h"
-#include "scenes/scene_meatmore.h"
-#include "scenes/scene_meatrepeat.h"
 #include "scenes/scene_overlays.h"
 
 void (*demo_loader_screen_hook)() = nullptr;
@@ -90,11 +86,7 @@ std::vector<tve_genericscene*> warm_up_scenes() {
     };
     for (tve_genericscene* scene : scene_table) {
         if (!scene) continue;
-        const TSubscenes* subs = dynamic_cast<tscene_meat*>(scene)         ? &meat_subscenes
-                                 : dynamic_cast<tscene_meatmore*>(scene)   ? &meatmore_subscenes
-                                 : dynamic_cast<tscene_meatrepeat*>(scene) ? &meatrepeat_subscenes
-                                 : dynamic_cast<tscene_meatkilla*>(scene)  ? &meatkilla_subscenes
-                                                                           : nullptr;
+        const TSubscenes* subs = scene->subscenes();
         if (!subs) add(scene);
         else
             for (tve_genericscene* sub : *subs) add(sub);

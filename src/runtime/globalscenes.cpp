@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "common/mediadata.h"
 #include "platform/pf_sound.h"
-#include "runtime/mediadata.h"
 #include "scenes/scene_atom.h"
 #include "scenes/scene_baken.h"
 #include "scenes/scene_giorl.h"

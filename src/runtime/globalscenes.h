@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "runtime/tve_scenes.h"
+#include "common/tve_scenes.h"
 
 extern std::array<tve_genericscene*, 32> scene_table;
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/tve_scenes.h"
 #include "engine/tve_camera.h"
-#include "runtime/tve_scenes.h"
 #include "scenes/scene_meadow.h"
 
 class tscene_baken : public tve_genericscene {

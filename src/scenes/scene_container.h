@@ -6,9 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "runtime/tve_scenes.h"
-
-using TSubscenes = std::array<tve_genericscene*, 4>;
+#include "common/tve_scenes.h"
 
 // A container's beat: n segments over its window. With d pieces each visit
 // plays the next 1/d of a sub-scene's progress; with d = 0 all four share one
@@ -25,6 +23,13 @@ struct TContainerBeat {
 struct TSubsceneCut {
     int32_t index;
     int32_t subtime;  // in [0, 100000)
+};
+
+// What the four containers have in common: the cut between their sub-scenes.
+class tscene_container : public tve_genericscene {
+public:
+    // The sub-scene on screen at music time t, with its sub-time.
+    virtual TSubsceneCut cut(int32_t t) const = 0;
 };
 
 // p is the container's progress, in [0, 1).

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/tve_scenes.h"
+#include "common/tve_scenes.h"
 
 class tscene_greet : public tve_genericscene {
 public:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/tve_scenes.h"
+#include "common/tve_scenes.h"
 
 class tscene_killme : public tve_genericscene {
 public:

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "common/tve_scenes.h"
 #include "engine/tve_camera.h"
-#include "runtime/tve_scenes.h"
 
 // Where a leaf of the given phase and reach is along its arc at progress p.
 TVector3 killself_leaf_arc(float p, float phase, float reach);

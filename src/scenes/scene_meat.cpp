@@ -26,3 +26,5 @@ void tscene_meat::load() {
 void tscene_meat::draw(int32_t t) { container_draw(*this, meat_subscenes, meat_beat, t); }
 
 TSubsceneCut tscene_meat::cut(int32_t t) const { return container_cut(meat_beat, scene_progress(*this, t)); }
+
+const TSubscenes* tscene_meat::subscenes() const { return &meat_subscenes; }

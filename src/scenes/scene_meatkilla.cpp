@@ -28,3 +28,5 @@ void tscene_meatkilla::draw(int32_t t) { container_draw(*this, meatkilla_subscen
 TSubsceneCut tscene_meatkilla::cut(int32_t t) const {
     return container_cut(meatkilla_beat, scene_progress(*this, t));
 }
+
+const TSubscenes* tscene_meatkilla::subscenes() const { return &meatkilla_subscenes; }

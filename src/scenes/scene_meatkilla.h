@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
-#include "runtime/tve_scenes.h"
+#include "common/tve_scenes.h"
 #include "scenes/scene_container.h"
 
-class tscene_meatkilla : public tve_genericscene {
+class tscene_meatkilla : public tscene_container {
 public:
     void draw(int32_t t) override;
     void load() override;
-    // The sub-scene on screen at music time t, with its sub-time.
-    TSubsceneCut cut(int32_t t) const;
+    const TSubscenes* subscenes() const override;
+    TSubsceneCut cut(int32_t t) const override;
 };
 
 // Created and loaded by the container's load; never released.

@@ -27,3 +27,5 @@ void tscene_meatmore::draw(int32_t t) { container_draw(*this, meatmore_subscenes
 TSubsceneCut tscene_meatmore::cut(int32_t t) const {
     return container_cut(meatmore_beat, scene_progress(*this, t));
 }
+
+const TSubscenes* tscene_meatmore::subscenes() const { return &meatmore_subscenes; }

@@ -28,3 +28,5 @@ void tscene_meatrepeat::draw(int32_t t) { container_draw(*this, meatrepeat_subsc
 TSubsceneCut tscene_meatrepeat::cut(int32_t t) const {
     return container_cut(meatrepeat_beat, scene_progress(*this, t));
 }
+
+const TSubscenes* tscene_meatrepeat::subscenes() const { return &meatrepeat_subscenes; }

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <string>
 
+#include "common/mediadata.h"
 #include "engine/tve_camera.h"
 #include "engine/tve_globals.h"
-#include "runtime/mediadata.h"
-#include "scenes/scene_overlays.h"
 #include "scenes/scene_math.h"
+#include "scenes/scene_overlays.h"
 
 namespace {
 // Made once, so that drawing a caption allocates nothing.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/tve_scenes.h"
+#include "common/tve_scenes.h"
 
 class tscene_season : public tve_genericscene {
 public:

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/tve_scenes.h"
+#include "common/tve_scenes.h"
 
 class tscene_sign : public tve_genericscene {
 public:

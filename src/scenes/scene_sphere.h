@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/tve_scenes.h"
 #include "engine/tve_camera.h"
-#include "runtime/tve_scenes.h"
 
 class tscene_sphere : public tve_genericscene {
 public:

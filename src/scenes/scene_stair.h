@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/tve_scenes.h"
 #include "engine/tve_camera.h"
-#include "runtime/tve_scenes.h"
 
 inline constexpr int32_t stair_leaf_count = 2501;
 inline constexpr int32_t stair_ball_planes = 36;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "common/tve_scenes.h"
 #include "engine/tve_camera.h"
-#include "runtime/tve_scenes.h"
 
 extern TCameraPath subbaken_path;  // filled by the load
 

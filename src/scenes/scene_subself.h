@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/tve_scenes.h"
+#include "common/tve_scenes.h"
 
 class tscene_subself : public tve_genericscene {
 public:

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "common/tve_scenes.h"
 #include "engine/tve_camera.h"
-#include "runtime/tve_scenes.h"
 
 // Clears to black, samples the path at factor·p, applies the camera, turns the
 // depth test on and draws the yard backdrop. Returns p. With band, the backdrop

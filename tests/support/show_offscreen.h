@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/mediadata.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
-#include "runtime/mediadata.h"
 #include "scenes/globaldata.h"
 
 constexpr int show_width = 640, show_height = 480;

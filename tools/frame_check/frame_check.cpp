@@ -22,16 +22,13 @@
 
 #include "engine/tve_textures.h"
 #include "frame_scan.h"
+#include "common/mediadata.h"
 #include "platform/pf_sound.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
-#include "runtime/mediadata.h"
 #include "scenes/globaldata.h"
-#include "scenes/scene_meat.h"
-#include "scenes/scene_meatkilla.h"
-#include "scenes/scene_meatmore.h"
-#include "scenes/scene_meatrepeat.h"
+#include "scenes/scene_container.h"
 #include "scenes/scene_smallfall.h"
 #include "scenes/scene_sphere.h"
 
@@ -103,10 +100,7 @@ Options parse_options(int argc, char** argv) {
 }
 
 std::optional<TSubsceneCut> cut_at(const tve_genericscene& scene, int32_t t) {
-    if (auto* c = dynamic_cast<const tscene_meat*>(&scene)) return c->cut(t);
-    if (auto* c = dynamic_cast<const tscene_meatmore*>(&scene)) return c->cut(t);
-    if (auto* c = dynamic_cast<const tscene_meatrepeat*>(&scene)) return c->cut(t);
-    if (auto* c = dynamic_cast<const tscene_meatkilla*>(&scene)) return c->cut(t);
+    if (auto* c = dynamic_cast<const tscene_container*>(&scene)) return c->cut(t);
     return std::nullopt;
 }
 

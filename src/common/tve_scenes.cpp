@@ -1,5 +1,5 @@
 // The scene base class's progress through its window of the music clock.
-#include "runtime/tve_scenes.h"
+#include "common/tve_scenes.h"
 
 float scene_progress(const tve_genericscene& scene, int32_t t) {
     const int32_t s = scene.start_time;

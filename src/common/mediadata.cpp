@@ -1,5 +1,5 @@
 // State the program shell shares, and the start of the sound library.
-#include "runtime/mediadata.h"
+#include "common/mediadata.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The loading log: one line per call, "time : message", appended to
 // "loading.log" and closed again at once.
-#include "runtime/tve_log.h"
+#include "common/tve_log.h"
 
 #include <ctime>
 
