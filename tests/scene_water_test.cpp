@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <quadmath.h>
 
 #include <array>
 #include <cmath>
@@ -108,10 +109,22 @@ double model_wave(double amplitude, float wave_time, float a, float b) {
     return amplitude * (std::sin(a / 4.0 + 40.0 * wave_time) + std::sin(b / 4.0 + 35.0 * wave_time));
 }
 
-// The wave as the text gives it: extended precision, rounded to float once.
-float extended_wave(long double amplitude, float wave_time, float a, float b) {
-    const long double t = wave_time;
-    return static_cast<float>(amplitude * (std::sin(a / 4.0L + 40 * t) + std::sin(b / 4.0L + 35 * t)));
+// The wave worked out in quadruple precision and rounded to the nearest float;
+// `near_tie` where it lies so near the midpoint of two floats that a result
+// good to extended precision may round either way (its arguments, up to about
+// 40, are rounded to 64 bits: an error of up to 2e-18).
+struct TrueWave {
+    float nearest;
+    bool near_tie;
+};
+TrueWave true_wave(long double amplitude, float wave_time, float a, float b) {
+    const __float128 t = wave_time;
+    const __float128 w = static_cast<__float128>(amplitude) *
+                         (sinq(static_cast<__float128>(a) / 4 + 40 * t) + sinq(static_cast<__float128>(b) / 4 + 35 * t));
+    const float f = static_cast<float>(w);
+    const float other = w > f ? std::nextafter(f, INFINITY) : std::nextafter(f, -INFINITY);
+    const __float128 gap = fabsq(w - (static_cast<__float128>(f) + other) / 2);
+    return {f, gap < static_cast<__float128>(4e-18)};
 }
 
 struct SceneKind {
@@ -261,17 +274,17 @@ TEST_F(WaterScenes, LiveHeightsFollowTheWavesWhileRestAndCentresStay) {
             kind->scene()->draw(t);
             const float wt = kind->wave_time(scene_progress(*kind->scene(), t));
             const auto wave = [&](float a, float b) { return model_wave(kind->amplitude, wt, a, b); };
-            const auto exact = [&](float a, float b) -> long double {
-                return extended_wave(kind->amplitude, wt, a, b);
-            };
-
+            const auto exact = [&](float a, float b) { return true_wave(kind->amplitude, wt, a, b); };
             const TGeoxData& rest0 = meshset_waterleafs.meshes[0];
             const TGeoxData& live0 = meshset_waterleafs_live.meshes[0];
             for (size_t v = 0; v < rest0.vertices.size(); ++v) {
                 const TGeoxVertex& r = rest0.vertices[v];
                 EXPECT_NEAR(live0.vertices[v].z, 5 * wave(r.x, r.y), 4e-6) << "surface vertex " << v;
-                // To the bit: the float wave, five times it, rounded once more.
-                EXPECT_EQ(live0.vertices[v].z, float(5.0L * exact(r.x, r.y))) << "surface vertex " << v;
+                // To the bit: the wave rounded to float, five times it, rounded once more.
+                const TrueWave w = exact(r.x, r.y);
+                if (!w.near_tie) {
+                    EXPECT_EQ(live0.vertices[v].z, float(5.0L * w.nearest)) << "surface vertex " << v;
+                }
                 EXPECT_EQ(live0.vertices[v].x, r.x);
                 EXPECT_EQ(live0.vertices[v].y, r.y);
             }
@@ -282,13 +295,19 @@ TEST_F(WaterScenes, LiveHeightsFollowTheWavesWhileRestAndCentresStay) {
                     EXPECT_NEAR(meshset_waterleafs_live.meshes[k].vertices[v].z, wave(r.x, r.y) + 0.08,
                                 2e-6)
                         << "shadow " << k << " vertex " << v;
-                    EXPECT_EQ(meshset_waterleafs_live.meshes[k].vertices[v].z, float(exact(r.x, r.y) + 0.08L))
-                        << "shadow " << k << " vertex " << v;
+                    const TrueWave w = exact(r.x, r.y);
+                    if (!w.near_tie) {
+                        EXPECT_EQ(meshset_waterleafs_live.meshes[k].vertices[v].z, float(w.nearest + 0.08L))
+                            << "shadow " << k << " vertex " << v;
+                    }
                 }
             // The leaves' lift, from the wave at their centres.
             for (int32_t k = 1; k < 3; ++k) {
                 const TVector3& c = waterleaf_centers[size_t(k)];
-                EXPECT_EQ(water_leaf_lift({kind->amplitude, wt}, k), float(exact(c.x, c.z) + 0.16L)) << "leaf " << k;
+                const TrueWave w = exact(c.x, c.z);
+                if (!w.near_tie) {
+                    EXPECT_EQ(water_leaf_lift({kind->amplitude, wt}, k), float(w.nearest + 0.16L)) << "leaf " << k;
+                }
             }
             for (size_t k = 0; k < 3; ++k)
                 for (size_t v = 0; v < rest_before.meshes[k].vertices.size(); ++v)
@@ -716,7 +735,9 @@ TEST(WaterWave, PointsWherePlainDoubleMissesKeepTheExtendedHeight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << c.wave_time << " " << c.a << " " << c.b);
-        const float expected = extended_wave(c.amplitude, c.wave_time, c.a, c.b);
+        // Near ties all, so closer than the extended form can be sure of in
+        // general; at these points it gives the true nearest float.
+        const float expected = true_wave(c.amplitude, c.wave_time, c.a, c.b).nearest;
         const double plain = static_cast<double>(c.amplitude) *
                              (std::sin(c.a / 4.0 + 40.0 * c.wave_time) + std::sin(c.b / 4.0 + 35.0 * c.wave_time));
         EXPECT_NE(bits(static_cast<float>(plain)), bits(expected)) << "a case plain double gets right";
@@ -724,7 +745,8 @@ TEST(WaterWave, PointsWherePlainDoubleMissesKeepTheExtendedHeight) {
     }
 }
 
-// A sweep of frames of both scenes over a grid the size of the pond.
+// A sweep of frames of both scenes over a grid the size of the pond: the
+// double form with its fallback gives the extended form's float every time.
 TEST(WaterWave, SweepOfFramesGivesTheExtendedHeightsBitForBit) {
     int64_t differ = 0, evaluated = 0;
     for (int32_t t = 0; t < 100000; t += 1999) {
@@ -733,7 +755,7 @@ TEST(WaterWave, SweepOfFramesGivesTheExtendedHeightsBitForBit) {
             for (float a = -64; a <= 64; a += 1.37f)
                 for (float b = -64; b <= 64; b += 0.91f) {
                     ++evaluated;
-                    if (bits(water_wave(wave, a, b)) != bits(extended_wave(wave.amplitude, wave.wave_time, a, b)))
+                    if (bits(water_wave(wave, a, b)) != bits(water_wave_extended(wave, a, b)))
                         ++differ;
                 }
     }

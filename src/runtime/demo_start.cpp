@@ -172,19 +172,8 @@ void demo_loader_screen() {
         glTexCoord2d(0, 1);
         glVertex2d(80, 420);
     glEnd();
-    // With these factors every pixel becomes 0.7 of itself.
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
-    glColor4f(0, 0, 0, 0.7f);
-    glBegin(GL_QUADS);
-        glVertex2d(0, 0);
-        glVertex2d(640, 0);
-        glVertex2d(640, 480);
-        glVertex2d(0, 480);
-    glEnd();
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
+    // Every pixel becomes 0.7 of itself.
+    scene_blended_screen_quad(0, 0, 0, 0.7f);
     view_end_2d();
     glColor4f(1, 1, 1, 1);
     frame_glow_pass(135, 0.75f, true);

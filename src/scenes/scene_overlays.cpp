@@ -19,25 +19,6 @@ namespace {
 
 BandClip clip = BandClip::band;
 
-// The full-screen quad of the brightness and white-out steps, blended so that
-// the colour's alpha is the share of the frame that stays.
-void blended_screen_quad(float r, float g, float b, float a) {
-    view_begin_2d();
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
-    glColor4f(r, g, b, a);
-    glBegin(GL_QUADS);
-        glVertex2d(0, 0);
-        glVertex2d(640, 0);
-        glVertex2d(640, 480);
-        glVertex2d(0, 480);
-    glEnd();
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    view_end_2d();
-}
-
 // Ties to even, on the quotient taken as a floating-point value.
 float band_edge(int32_t numerator) {
     return static_cast<float>(std::nearbyint(static_cast<long double>(numerator) / 8));
@@ -72,12 +53,33 @@ void scene_band_end() {
     glScissor(0, 0, screen_width, screen_height);
 }
 
-void scene_brightness_quad(float a) { blended_screen_quad(0, 0, 0, a); }
+void scene_blended_screen_quad(float r, float g, float b, float a) {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    glColor4f(r, g, b, a);
+    glBegin(GL_QUADS);
+        glVertex2d(0, 0);
+        glVertex2d(640, 0);
+        glVertex2d(640, 480);
+        glVertex2d(0, 480);
+    glEnd();
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void scene_brightness_quad(float a) {
+    view_begin_2d();
+    scene_blended_screen_quad(0, 0, 0, a);
+    view_end_2d();
+}
 
 void scene_whiteout_quad(float a) {
     glColor4f(1, 1, 1, 1);
     glDisable(GL_DEPTH_TEST);
-    blended_screen_quad(1, 1, 1, a);
+    view_begin_2d();
+    scene_blended_screen_quad(1, 1, 1, a);
+    view_end_2d();
 }
 
 void scene_cinema_frame() {

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// Inside a 2D view: the full-screen quad in (r, g, b), blended so that alpha a
+// is the share of the frame that stays; texturing is on again after it.
+void scene_blended_screen_quad(float r, float g, float b, float a);
 // frame·a: 1 keeps the frame, 0 makes it black.
 void scene_brightness_quad(float a);
 // white·(1 − a) + frame·a: 0 makes the frame white, 1 keeps it.

@@ -3,7 +3,6 @@
 // share it.
 #include "scenes/scene_water.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/tve_engine.h"
@@ -18,29 +17,13 @@ namespace {
 // Draws the load makes and throws away: 5 x 151 x 4.
 constexpr int32_t water_unused_draws = 3020;
 
-// Mesh 0 of a set, or an empty mesh for a set without meshes, so that an
-// empty list draws nothing instead of reading past the set.
-const TGeoxData& surface_of(const TGeoxScene& set) {
-    static const TGeoxData none;
-    return set.count > 0 ? set.meshes[0] : none;
-}
+// Both copies are read from the same list, which the start-up refuses when it
+// holds no water surface: the same meshes, with the same vertices, in both.
+TGeoxData& live_surface() { return meshset_waterleafs_live.meshes[0]; }
 
-TGeoxData& live_surface() {
-    static TGeoxData none;
-    return meshset_waterleafs_live.count > 0 ? meshset_waterleafs_live.meshes[0] : none;
-}
-
-// The leaves run from mesh 1 to the last mesh both copies hold.
-int32_t water_mesh_count() {
-    return std::min(meshset_waterleafs.count, meshset_waterleafs_live.count);
-}
-
-// Rest and live meshes hold the same vertices in the same order; the shorter
-// one bounds the loop all the same.
 template <typename Height>
 void rewrite_heights(const TGeoxData& rest, TGeoxData& live, Height height) {
-    const size_t n = std::min(rest.vertices.size(), live.vertices.size());
-    for (size_t v = 0; v < n; ++v) live.vertices[v].z = height(rest.vertices[v]);
+    for (size_t v = 0; v < rest.vertices.size(); ++v) live.vertices[v].z = height(rest.vertices[v]);
 }
 
 }  // namespace
@@ -76,7 +59,7 @@ void water_load(TCameraPath& path, const std::string& file_name) {
 }
 
 void water_surface_heights(const TWaterWave& wave) {
-    rewrite_heights(surface_of(meshset_waterleafs), live_surface(), [&](const TGeoxVertex& r) {
+    rewrite_heights(meshset_waterleafs.meshes[0], live_surface(), [&](const TGeoxVertex& r) {
         return static_cast<float>(5.0 * water_wave(wave, r.x, r.y));  // five times a float is exact in double
     });
 }
@@ -132,7 +115,7 @@ void water_leaf_shadows(const TWaterWave& wave, bool depth_writes) {
     texture_bind(texture_table, "leaf5shadow");
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
-    for (int32_t k = 1; k < water_mesh_count(); ++k) {
+    for (int32_t k = 1; k < meshset_waterleafs.count; ++k) {
         water_shadow_heights(wave, k);
         geox_draw_textured(meshset_waterleafs_live.meshes[static_cast<size_t>(k)]);
     }
@@ -144,7 +127,7 @@ void water_leaves(const TWaterWave& wave, std::optional<float> grey) {
     texture_bind(texture_table, "leaf3");
     if (grey) glColor4f(*grey, *grey, *grey, 1);
     scene_leaf_setup(LeafTransparency::alpha_test);
-    for (int32_t k = 1; k < water_mesh_count(); ++k) {
+    for (int32_t k = 1; k < meshset_waterleafs.count; ++k) {
         glPushMatrix();
             glTranslatef(0, water_leaf_lift(wave, k), 0);
             geox_draw_textured(meshset_waterleafs.meshes[static_cast<size_t>(k)]);
