@@ -3,7 +3,7 @@
 file, the test programs it names are rebuilt and run, and the file is put back.
 A mutation that no test program fails on is reported as a survivor.
 
-Not part of CI; it counts nothing. Usage:
+Not part of CI; it counts nothing. Write a list for the code you change. Usage:
 
     tools/mutate/mutate.py [--build DIR] [--match TEXT] [--quick] LIST...
 
