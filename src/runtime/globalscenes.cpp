@@ -37,8 +37,7 @@ void place_scene(int slot, int32_t start_time, int32_t end_time) {
 
 }  // namespace
 
-// Until their modules exist, each slot holds a base-class scene that draws
-// nothing; the comment names the class that takes the slot.
+// Slots 3, 4, 14 and 17 to 31 stay empty.
 void globalscenes_init() {
     scene_table.fill(nullptr);
     place_scene<tscene_title>(0, 0, 18112);
