@@ -11,7 +11,6 @@
 
 #include "common/mediadata.h"
 #include "engine/tve_globals.h"
-#include "platform/pf_sound.h"
 #include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
 #include "support/test_support.h"
@@ -228,8 +227,7 @@ TEST_F(DebugControls, FrameTurnFliesAfterDrawingEvenWhenEscapeIsDown) {
     scene.end_time = 100000;
     const auto saved = scene_table;
     scene_table.fill(nullptr);
-    scene_table[0] = &scene;
-    snd_set_fixed_time(0);
+    scene_table[0] = &scene;  // no music was started: the clock reads 0, in its window
     WinMessage msg;
     while (win_peek_message(msg)) {
     }
@@ -242,7 +240,6 @@ TEST_F(DebugControls, FrameTurnFliesAfterDrawingEvenWhenEscapeIsDown) {
     EXPECT_NEAR(global_camera.position.x, -10.0f / 3, 1e-5);
 
     scene_table = saved;
-    snd_set_fixed_time(std::nullopt);
 }
 
 class Recording : public DebugControls {

@@ -14,9 +14,10 @@
 #include "common/mediadata.h"
 #include "common/tve_log.h"
 #include "engine/tve_globals.h"
-#include "platform/pf_dialog.h"
 #include "platform/pf_sound.h"
 #include "runtime/globalscenes.h"
+#include "support/recorded_dialog.h"
+#include "support/sdl_window.h"
 #include "support/test_support.h"
 
 namespace {
@@ -59,19 +60,18 @@ protected:
     }
     void SetUp() override {
         ASSERT_NE(shell, 0u);
-        mediadata_init();
+        mediadata_init();  // no music stream: the clock reads 0, inside the scene's window
         device_context = glcontext.dc;
         scene.start_time = 0;
         scene.end_time = 100000;
         saved_ = scene_table;
         scene_table.fill(nullptr);
         scene_table[0] = &scene;
-        snd_set_fixed_time(0);
         drain_queue();
+        recorded_dialog_take();
     }
     void TearDown() override {
         scene_table = saved_;
-        snd_set_fixed_time(std::nullopt);
         drain_queue();
         mediadata_init();
         gl_make_current(glcontext.dc, glcontext.context);
@@ -198,10 +198,10 @@ TEST_F(ShellTest, ScreenSaverAndMonitorPowerDownAreRefused) {
     }();
     ASSERT_NE(plain, 0u);
     win_show_window(plain);
-    EXPECT_FALSE(win_screen_saver_allowed());
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
     WinMessage msg;
     while (win_peek_message(msg)) win_dispatch_message(msg);
-    EXPECT_TRUE(win_screen_saver_allowed());
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 
     // ...the program's window answers 0 and holds it back.
     win_show_window(shell);
@@ -213,13 +213,13 @@ TEST_F(ShellTest, ScreenSaverAndMonitorPowerDownAreRefused) {
         }
     }
     EXPECT_EQ(questions, 2);
-    EXPECT_FALSE(win_screen_saver_allowed());
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
     EXPECT_EQ(demo_window_proc(shell, WM_SYSCOMMAND, SC_MONITORPOWER, 1), 0);
-    EXPECT_FALSE(win_screen_saver_allowed());
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
 
     // The whole command is compared: with low bits set it is the desktop's.
     EXPECT_EQ(demo_window_proc(shell, WM_SYSCOMMAND, SC_SCREENSAVE | 2, 0), 0);
-    EXPECT_TRUE(win_screen_saver_allowed());
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 }
 
 TEST_F(ShellTest, PerspectiveOfTheWholeWindow) {
@@ -246,43 +246,11 @@ TEST_F(ShellTest, PerspectiveOfTheWholeWindow) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f);
 }
 
-TEST_F(ShellTest, EachCreationFailureTearsDownAndSaysWhat) {
-    struct Case {
-        WinFault fault;
-        const char* text;
-    };
-    const Case cases[] = {
-        {WinFault::create_window, "Window creation error."},
-        {WinFault::get_dc, "Cant't create a GL device context."},
-        {WinFault::choose_pixel_format, "Cant't Find A Suitable PixelFormat."},
-        {WinFault::set_pixel_format, "Cant't set PixelFormat."},
-        {WinFault::create_context, "Cant't create a GL rendering context."},
-        {WinFault::make_current, "Cant't activate the GL rendering context."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        mediadata_init();
-        win_inject_fault(c.fault);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(demo_create_window("tmvl_dms", 640, 480, 32, false));
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, std::string("Error: ") + c.text + "\n");  // no shutdown error besides
-        EXPECT_EQ(message_box_last_flags(), MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_EQ(fullscreen_flag, 0);
-        // The window is gone and the class is free to be registered again.
-        EXPECT_FALSE(window_handle != 0 && win_destroy_window(window_handle));
-        EXPECT_TRUE(win_register_class("OPENGL", demo_window_proc));
-        EXPECT_TRUE(win_unregister_class("OpenGl"));
-        win_inject_fault(WinFault::none);
-        gl_make_current(glcontext.dc, glcontext.context);
-    }
-}
-
 TEST_F(ShellTest, TakenClassNameFailsTheRegistration) {
     ASSERT_TRUE(win_register_class("OpenGl", demo_window_proc));
-    testing::internal::CaptureStderr();
     EXPECT_FALSE(demo_create_window("tmvl_dms", 640, 480, 32, false));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Failed To Register The Window Class.\n");
+    EXPECT_EQ(recorded_dialog_take(),
+              (std::vector<RecordedBox>{{"Failed To Register The Window Class.", "Error", MB_OK | MB_ICONERROR}}));
     EXPECT_EQ(window_handle, 0u);
     EXPECT_TRUE(win_unregister_class("OpenGl"));
 }
@@ -293,12 +261,13 @@ TEST_F(ShellTest, TeardownFailuresSayWhatAndGoOn) {
     device_context = 0xBEEF;  // no window holds it: its release fails
     window_handle = 0;
     fullscreen_flag = 0;
-    testing::internal::CaptureStderr();
     demo_kill_window();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              " Shutdown Error: Release of Rendering Context failed.\n"
-              " Shutdown Error: Release of Device Context failed.\n"
-              "SHUTDOWN ERROR: Could Not Unregister Class.\n");  // "OpenGl" is not registered
+    const std::vector<RecordedBox> said = {
+        {"Release of Rendering Context failed.", " Shutdown Error", MB_OK | MB_ICONERROR},
+        {"Release of Device Context failed.", " Shutdown Error", MB_OK | MB_ICONERROR},
+        {"Could Not Unregister Class.", "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION},  // "OpenGl" is not registered
+    };
+    EXPECT_EQ(recorded_dialog_take(), said);
     EXPECT_EQ(gl_context, 0u);
     EXPECT_EQ(device_context, 0u);
 }
@@ -308,15 +277,15 @@ TEST_F(ShellTest, TeardownGivesTheDisplayItsModeBackInFullScreenOnly) {
         SCOPED_TRACE(flag);
         ASSERT_TRUE(win_change_display_mode(1024, 768, 32));  // the offscreen display's own mode
         const WindowHandle popup = win_create_window("ShellTest", "popup", WindowStyle::popup, 0, 0, 1024, 768);
-        ASSERT_NE(popup, 0u);
-        ASSERT_TRUE(win_full_screen_shown());
+        SDL_Window* sdl = sdl_window_titled("popup");
+        ASSERT_NE(sdl, nullptr);
+        ASSERT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
         fullscreen_flag = flag;
         win_show_cursor(false);
-        testing::internal::CaptureStderr();  // the class box
         demo_kill_window();
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(win_full_screen_shown(), flag == 0);
-        EXPECT_EQ(win_cursor_shown(), flag != 0) << "the cursor comes back with the desktop's mode";
+        recorded_dialog_take();  // the class box
+        EXPECT_EQ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0, flag == 0);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE, flag != 0) << "the cursor comes back with the desktop's mode";
         win_show_cursor(true);
         win_restore_display_mode();
         win_destroy_window(popup);
@@ -324,14 +293,14 @@ TEST_F(ShellTest, TeardownGivesTheDisplayItsModeBackInFullScreenOnly) {
 }
 
 TEST_F(ShellTest, RefusedWindowedFallbackCloses) {
-    // The offscreen display has no 640x480 mode, and without a display the
-    // question is answered No.
-    testing::internal::CaptureStderr();
+    // The offscreen display has no 640x480 mode; the viewer answers No.
+    recorded_dialog_answer({IDNO});
     EXPECT_FALSE(demo_create_window("tmvl_dms", 640, 480, 32, true));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Kelvo GL: This FullScreen Mode Is Not Supported. Use Windowed Mode Instead?\n"
-              "Error: Program Will Now Close.\n");
-    EXPECT_EQ(message_box_last_flags(), MB_OK | MB_ICONERROR);
+    const std::vector<RecordedBox> said = {
+        {"This FullScreen Mode Is Not Supported. Use Windowed Mode Instead?", "Kelvo GL", MB_YESNO | MB_ICONEXCLAMATION},
+        {"Program Will Now Close.", "Error", MB_OK | MB_ICONERROR},
+    };
+    EXPECT_EQ(recorded_dialog_take(), said);
     EXPECT_EQ(fullscreen_flag, -1);
     EXPECT_EQ(window_handle, 0u);
     // The class stays registered, and names are compared without regard to case.
@@ -358,8 +327,9 @@ TEST(DemoProgramTest, ContextReleaseFailureSaysSoAndGoesOn) {
         "SHUTDOWN ERROR: Could Not Unregister Class\\.\n$");
 }
 
-// Without a display the program fails as a window that cannot be made does,
-// instead of playing to nobody; a driver named on purpose is used as asked.
+// Without a display, or on a video driver that cannot start, the program fails
+// as a window that cannot be made does (exit code 1), instead of playing to
+// nobody; a driver named on purpose is used as asked.
 TEST(DemoProgramTest, NoDisplayIsAWindowCreationError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
@@ -369,6 +339,7 @@ TEST(DemoProgramTest, NoDisplayIsAWindowCreationError) {
     };
     const Case cases[] = {
         {"no display", nullptr, "Error: Window creation error\\.\n$"},
+        {"a driver that cannot open", "no_such_driver", "Error: Window creation error\\.\n$"},
         // The window is made; the start-up then finds no data in the folder.
         {"offscreen asked for", "offscreen", "I/O error: cannot open \"data\\\\font\\.jpg\\.packed\""},
     };
@@ -420,14 +391,17 @@ TEST(DemoProgramTest, WindowLeftByAFatalErrorAtTheStartUp) {
                 setenv("SDL_VIDEODRIVER", "offscreen", 1);
                 // Runs after every exit handler registered later, the restore among them.
                 std::atexit([] {
-                    WinState state;
-                    const bool made = win_window_state(window_handle, state);
-                    std::fprintf(stderr, "made %d flag %d shown %d borderless %d full %d at %d,%d cursor %d\n", made,
-                                 fullscreen_flag, state.shown, state.borderless, state.full_screen, state.x,
-                                 state.y, win_cursor_shown());
+                    SDL_Window* sdl = sdl_window_titled("tmvl_dms");
+                    const Uint32 flags = sdl ? SDL_GetWindowFlags(sdl) : 0;
+                    int x = -1, y = -1;
+                    if (sdl) SDL_GetWindowPosition(sdl, &x, &y);
+                    std::fprintf(stderr, "made %d flag %d shown %d borderless %d full %d at %d,%d cursor %d\n",
+                                 sdl != nullptr, fullscreen_flag, (flags & SDL_WINDOW_SHOWN) != 0,
+                                 (flags & SDL_WINDOW_BORDERLESS) != 0, (flags & SDL_WINDOW_FULLSCREEN) != 0, x, y,
+                                 SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE);
                 });
                 demo_modules_init();
-                if (c.answer) message_box_answer_next(c.answer);
+                if (c.answer) recorded_dialog_answer({c.answer});
                 demo_create_window("tmvl_dms", c.width, c.height, 32, true);
                 std::exit(0);
             },
@@ -482,17 +456,6 @@ TEST(DemoProgramTest, SoundInitSaysWhenTheShowPlaysSilently) {
                 << said;
         }
     }
-}
-
-TEST(DemoProgramTest, FailedWindowEndsWithExitCodeOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    EXPECT_EXIT(
-        {
-            win_inject_fault(WinFault::create_window);
-            std::exit(demo_program(false));
-        },
-        ::testing::ExitedWithCode(1), "Error: Window creation error\\.");
 }
 
 }  // namespace

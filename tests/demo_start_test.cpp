@@ -1,6 +1,7 @@
 // The start-up over the sample data: no log is written, the loads run in slot
 // order between 16 loader screens and the music starts last; the loader
 // picture as the frame renderer writes it; a missing font file ends the start.
+// The program sees each loader screen as it is presented (swap_watch).
 #include "runtime/demo_start.h"
 
 #include <GL/gl.h>
@@ -26,11 +27,11 @@
 #include "engine/tve_textures.h"
 #include "platform/pf_files.h"
 #include "platform/pf_sound.h"
-#include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
 #include "scenes/globaldata.h"
 #include "support/glow_model.h"
 #include "support/test_support.h"
+#include "swap_watch.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,8 @@ struct SampleCopy {
 std::string leftover_dir;
 void remove_leftover() { fs::remove_all(leftover_dir); }
 
-// What happened during the start-up, in order.
+// What happened during the start-up, in order; every frame it presents is a
+// loader screen.
 std::vector<std::string> events;
 
 void note_loader_screen() { events.push_back(music_stream ? "screen after sound" : "screen"); }
@@ -67,7 +69,7 @@ private:
 // The slots the show fills; the rest stay empty and must be skipped.
 const int filled_slots[] = {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16};
 
-void start_with_recording_scenes(void (*loader_screen_hook)() = note_loader_screen) {
+void start_with_recording_scenes(void (*at_loader_screen)() = note_loader_screen) {
     scene_table.fill(nullptr);
     static std::vector<RecordingScene> scenes;
     scenes.clear();
@@ -79,9 +81,9 @@ void start_with_recording_scenes(void (*loader_screen_hook)() = note_loader_scre
     events.clear();
     music_stream = nullptr;
     device_context = gl_test_context().dc;
-    demo_loader_screen_hook = loader_screen_hook;
+    swap_watch_set(at_loader_screen);
     demo_start();
-    demo_loader_screen_hook = nullptr;
+    swap_watch_set(nullptr);
 }
 
 TEST(DemoStart, WritesNoLogLoadsInSlotOrderBetweenLoaderScreensAndStartsTheMusicLast) {
@@ -170,13 +172,13 @@ TEST(DemoStartDraws, WholeStartUpMakes543461DrawsInSlotOrder) {
     globalscenes_init();
     seeds_at_screens.clear();
     device_context = gl_test_context().dc;
-    demo_loader_screen_hook = note_seed;
+    swap_watch_set(note_seed);
     TCamera camera = global_camera;
     camera.fov = 33.5f;
     camera.position = {1.5f, -2.25f, 7};
     global_camera = camera;
     demo_start();
-    demo_loader_screen_hook = nullptr;
+    swap_watch_set(nullptr);
     // The warm-up behind the last screen draws every scene once and puts back
     // what frames write: the camera, and the live water set as loaded.
     EXPECT_EQ(std::memcmp(&global_camera, &camera, sizeof camera), 0);
@@ -233,58 +235,6 @@ TEST(DemoStart, MissingFontFileIsTheInputOutputErrorNamingIt) {
     leftover_dir = copy.dir.path();
     EXPECT_EXIT((std::atexit(remove_leftover), start_with_recording_scenes()), ::testing::ExitedWithCode(1),
                 "font\\.jpg\\.packed");
-}
-
-// --- the whole program ---
-
-// What the window's GL context offers, as the first loader screen sees it: the
-// depth buffer asked for, and no alpha or stencil planes.
-// (The offscreen driver's surfaces are single-buffered whatever is asked.)
-std::string context_seen;
-void note_context() {
-    if (!context_seen.empty()) return;
-    GLint depth = 0, alpha = 0, stencil = 0, viewport[4] = {};
-    glGetIntegerv(GL_DEPTH_BITS, &depth);
-    glGetIntegerv(GL_ALPHA_BITS, &alpha);
-    glGetIntegerv(GL_STENCIL_BITS, &stencil);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    context_seen = "depth bits " + std::to_string(depth) + ", alpha bits " + std::to_string(alpha) +
-                   ", stencil bits " + std::to_string(stencil) + ", viewport " + std::to_string(viewport[0]) + " " +
-                   std::to_string(viewport[1]) + " " + std::to_string(viewport[2]) + " " +
-                   std::to_string(viewport[3]);
-}
-
-// Both programs over the sample data, their clock held where the closing scene
-// asks for the end, so the windowed one shows one frame and ends with 0; the
-// full-screen one finds no 640x480 mode on the offscreen display, and its
-// fallback question is answered No without a desktop.
-TEST(DemoProgram, WindowedRunsInItsWindowAndFullScreenAsksFirst) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    SampleCopy copy;
-    ScopedChdir in(copy.dir.path());
-    leftover_dir = copy.dir.path();
-    struct Case {
-        bool fullscreen;
-        int exit_code;
-        const char* said;
-    };
-    const Case cases[] = {
-        {false, 0, "depth bits 24, alpha bits 0, stencil bits 0, viewport 0 0 640 480"},
-        {true, 1, "Kelvo GL: This FullScreen Mode Is Not Supported"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fullscreen ? "full screen" : "windowed");
-        EXPECT_EXIT(
-            {
-                std::atexit(remove_leftover);
-                demo_loader_screen_hook = note_context;
-                snd_set_fixed_time(305000);
-                const int code = demo_program(c.fullscreen);
-                std::fprintf(stderr, "%s\n", context_seen.c_str());
-                std::exit(code);
-            },
-            ::testing::ExitedWithCode(c.exit_code), c.said);
-    }
 }
 
 // --- the loader picture ---

@@ -1,5 +1,6 @@
 // The scene timeline: progress through a window, and which slot of the scene
-// table draws at a given music time.
+// table draws at a given music time (the program links the sound library with
+// a clock it sets).
 #include "runtime/globalscenes.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 
 #include "common/mediadata.h"
 #include "common/tve_scenes.h"
-#include "platform/pf_sound.h"
 #include "scenes/scene_atom.h"
 #include "scenes/scene_baken.h"
 #include "scenes/scene_giorl.h"
@@ -29,6 +29,7 @@
 #include "scenes/scene_smallfall.h"
 #include "scenes/scene_sphere.h"
 #include "scenes/scene_title.h"
+#include "snd_fixed_clock.h"
 
 namespace {
 
@@ -106,7 +107,6 @@ protected:
     }
     void TearDown() override {
         scene_table = real_;
-        snd_set_fixed_time(std::nullopt);
     }
     std::array<tve_genericscene*, 32> real_{};
     std::vector<std::pair<int, int32_t>> draws_;
@@ -140,7 +140,7 @@ TEST_F(DispatchTest, OneSlotDrawsAtATimeByTheMusicClock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t = " << c.t);
         draws_.clear();
-        snd_set_fixed_time(c.t);
+        snd_fixed_clock_set(c.t);
         demo_draw_frame();
         EXPECT_EQ(music_time, c.t);
         if (c.slot < 0) {
@@ -197,9 +197,9 @@ TEST_F(DispatchTest, EmptySlotsAndUnsetWindowsStayEmpty) {
     // A scene whose window was never set is never drawn, at t = 0 included.
     RecordingScene unset(20, draws_);
     scene_table[20] = &unset;
-    snd_set_fixed_time(36223);
+    snd_fixed_clock_set(36223);
     demo_draw_frame();
-    snd_set_fixed_time(0);
+    snd_fixed_clock_set(0);
     demo_draw_frame();
     EXPECT_EQ(draws_, (std::vector<std::pair<int, int32_t>>{{0, 0}}));
 }
@@ -209,7 +209,7 @@ TEST_F(DispatchTest, OverlappingWindowsDrawInSlotOrderWithOneClockRead) {
     late.start_time = 0;
     late.end_time = 100000;
     scene_table[20] = &late;
-    snd_set_fixed_time(18112);
+    snd_fixed_clock_set(18112);
     demo_draw_frame();
     EXPECT_EQ(draws_, (std::vector<std::pair<int, int32_t>>{{1, 18112}, {20, 18112}}));
 }

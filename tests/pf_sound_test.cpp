@@ -3,6 +3,7 @@
 // audio driver, which writes what it plays to a file.
 #include "platform/pf_sound.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
@@ -127,7 +128,6 @@ void expect_follows_real_time(SoundStream* stream, int ms) {
 class SoundTest : public ::testing::Test {
 protected:
     SoundTest() : chdir_(dir_.path()) {}
-    ~SoundTest() override { snd_set_fixed_time(std::nullopt); }
     ScopedTempDir dir_;
     ScopedChdir chdir_;
 };
@@ -181,21 +181,6 @@ TEST_F(SoundTest, UnplayedAndNullStreamsReadZero) {
     EXPECT_EQ(snd_stream_get_time(nullptr), 0);
     snd_stream_play(0, nullptr);  // must not crash
     EXPECT_EQ(snd_stream_get_time(snd_stream_open_file("missing.ogg", 0x20000, 0)), 0);
-}
-
-TEST_F(SoundTest, FixedTimeReplacesEveryRead) {
-    SoundStream* played = snd_stream_open_file("a.ogg", 0x20000, 0);
-    SoundStream* unplayed = snd_stream_open_file("b.ogg", 0x20000, 0);
-    snd_stream_play(0, played);
-    snd_set_fixed_time(123456);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(snd_stream_get_time(played), 123456);
-    EXPECT_EQ(snd_stream_get_time(unplayed), 123456);
-    EXPECT_EQ(snd_stream_get_time(nullptr), 123456);
-    snd_set_fixed_time(std::nullopt);
-    EXPECT_GE(snd_stream_get_time(played), 20);
-    EXPECT_LT(snd_stream_get_time(played), 123456);
-    EXPECT_EQ(snd_stream_get_time(unplayed), 0);
 }
 
 TEST_F(SoundTest, FailedInitReportsFalseAndClockRunsAfterClose) {
@@ -258,23 +243,51 @@ TEST_F(SoundTest, SoundtrackPlaysThroughTheDevice) {
 
 // The disk driver writes each buffer as the callback hands it over, so the
 // bytes in its file are what the device was given; the listener hears that
-// less the one buffer the device holds (1024 frames at 44100 Hz, 4 bytes each).
-constexpr double disk_bytes_per_ms = 44100 * 4 / 1000.0;
-constexpr double device_buffer_ms = 1024 / 44.1;
+// less the one buffer the device holds (1024 frames of 4 bytes each).
+struct DiskRate {
+    int rate;
+    double bytes_per_ms() const { return rate * 4 / 1000.0; }
+    double buffer_ms() const { return 1024 * 1000.0 / rate; }
+};
+constexpr DiskRate rate_asked{44100};
+
+// The audio device the sound library opened and plays: SDL numbers the devices
+// it opens, and only one plays here.
+SDL_AudioDeviceID playing_device() {
+    for (SDL_AudioDeviceID id = 1; id < 64; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+    return 0;
+}
+
+// Holds the device's audio thread out of its callback, as a stalled system
+// would, for the scope.
+class StalledAudioThread {
+public:
+    StalledAudioThread() : device_(playing_device()) {
+        EXPECT_NE(device_, 0u) << "no device plays";
+        if (device_) SDL_LockAudioDevice(device_);
+    }
+    ~StalledAudioThread() {
+        if (device_) SDL_UnlockAudioDevice(device_);
+    }
+
+private:
+    SDL_AudioDeviceID device_;
+};
 
 class DiskDeviceTest : public SoundTest {
 protected:
     DiskDeviceTest() : driver_("SDL_AUDIODRIVER", "disk"), out_("SDL_DISKAUDIOFILE", dir_.file("out.raw")) {}
     ~DiskDeviceTest() override { snd_close(); }
 
-    void start_device() {
+    void start_device(int32_t mix_rate = rate_asked.rate) {
         snd_set_output(1);
-        ASSERT_TRUE(snd_init(44100, 4, 0));
+        ASSERT_TRUE(snd_init(mix_rate, 4, 0));
     }
-    double written_ms() const {
+    double written_ms(const DiskRate& disk = rate_asked) const {
         std::error_code error;
         auto bytes = std::filesystem::file_size(dir_.file("out.raw"), error);
-        return error ? 0 : bytes / disk_bytes_per_ms;
+        return error ? 0 : bytes / disk.bytes_per_ms();
     }
 
 private:
@@ -292,53 +305,26 @@ struct Reading {
 
 // Where the stream's sound begins in the driver's file, in ms: its first
 // buffer with sound (the device writes whole buffers of 4096 bytes).
-double stream_start_ms(const std::vector<int16_t>& samples) {
+double stream_start_ms(const std::vector<int16_t>& samples, const DiskRate& disk) {
     size_t first = 0;
     while (first < samples.size() && samples[first] == 0) ++first;
-    return static_cast<double>(first * 2 / 4096 * 4096) / disk_bytes_per_ms;
+    return static_cast<double>(first * 2 / 4096 * 4096) / disk.bytes_per_ms();
 }
 
-TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
-    write_bytes(dir_.file("data/soundtrack.ogg"), encode_sine(44100, 300.0, 0.3, 4.0));
-    start_device();
-    SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
-    // The clock holds 0 until the device has been handed the stream's first buffer.
-    snd_hold_audio_thread(true);
-    snd_stream_play(0, stream);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(snd_stream_get_time(stream), 0);
-    snd_hold_audio_thread(false);
-
-    std::vector<Reading> readings;
-    auto read_for = [&](int ms, const char* when) {
-        SteadyClock::time_point start = SteadyClock::now();
-        while (ms_since(start) < ms) {
-            double before = written_ms();
-            int32_t t = snd_stream_get_time(stream);
-            readings.push_back({when, before, t, written_ms(), SteadyClock::now()});
-            std::this_thread::sleep_for(std::chrono::milliseconds(7));
-        }
-    };
-    read_for(1000, "playing");
-    // A stalled audio thread holds the clock where the sound stands.
-    snd_hold_audio_thread(true);
-    read_for(1000, "audio thread held");
-    snd_hold_audio_thread(false);
-    read_for(400, "after the hold");
-
+// The readings of a stream played from start_ms of the driver's file against
+// what the driver wrote around each.
+void expect_clock_follows_the_sound(const std::vector<Reading>& readings, double start_ms, const DiskRate& disk) {
     // The listener hears what was written less the buffer the device holds.
     // The file's stdio buffer may keep the newest buffer back, and the clock
     // may run one buffer past the last callback: so a read lies at most two
     // buffers ahead of the bytes seen after it, and never behind those before.
-    snd_close();
-    const double start_ms = stream_start_ms(read_samples(dir_.file("out.raw")));
     int32_t previous = 0;
     for (const Reading& r : readings) {
         SCOPED_TRACE(testing::Message() << r.when << ": clock " << r.clock << ", written " << r.written_before_ms
                                         << " to " << r.written_after_ms << " ms, the stream from " << start_ms);
         EXPECT_GE(r.clock, previous) << "the clock went back";
-        EXPECT_GE(r.clock, r.written_before_ms - start_ms - device_buffer_ms - 5);
-        EXPECT_LE(r.clock, r.written_after_ms - start_ms - device_buffer_ms + 50);
+        EXPECT_GE(r.clock, r.written_before_ms - start_ms - disk.buffer_ms() - 5);
+        EXPECT_LE(r.clock, r.written_after_ms - start_ms + disk.buffer_ms() + 4);
         previous = r.clock;
     }
     EXPECT_GE(previous, 500) << "the stream played on";
@@ -356,21 +342,68 @@ TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
     ASSERT_NE(first_sound, nullptr);
     const double real_ms =
         std::chrono::duration<double, std::milli>(last_playing->at - first_sound->at).count();
-    EXPECT_LE(last_playing->clock - first_sound->clock, real_ms * 1.02 + device_buffer_ms);
+    EXPECT_LE(last_playing->clock - first_sound->clock, real_ms * 1.02 + disk.buffer_ms());
 
     // Between callbacks the clock moves on in milliseconds: while the audio
     // thread runs, reads fall between the positions callbacks give (a clock
     // that only steps at callbacks gives none; on a loaded machine a late
     // callback holds many reads at the cap, which is a callback's position).
-    auto at_a_callback = [](int32_t ms) {
-        int64_t n = int64_t(ms) * 44100 / 1024000;
+    auto at_a_callback = [&disk](int32_t ms) {
+        int64_t n = int64_t(ms) * disk.rate / 1024000;
         for (int64_t k = n; k <= n + 1; ++k)
-            if (k * 1024 * 1000 / 44100 == ms) return true;
+            if (k * 1024 * 1000 / disk.rate == ms) return true;
         return false;
     };
     int between = 0;
     for (const Reading& r : readings) between += std::strcmp(r.when, "audio thread held") != 0 && !at_a_callback(r.clock);
     EXPECT_GE(between, 5);
+}
+
+// At the rate asked for, and at SDL's default rate when the library asks for
+// none: the clock counts the frames at the rate the device plays them.
+TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
+    struct Case {
+        const char* name;
+        int32_t mix_rate;
+        DiskRate disk;
+    };
+    const Case cases[] = {{"44100 asked", 44100, {44100}}, {"SDL's default of 32000", 0, {32000}}};
+    ScopedEnv default_rate("SDL_AUDIO_FREQUENCY", "32000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir_.file("out.raw"));
+        write_bytes(dir_.file("data/soundtrack.ogg"), encode_sine(44100, 300.0, 0.3, 4.0));
+        start_device(c.mix_rate);
+        ASSERT_EQ(snd_device_rate(), c.disk.rate);
+        SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
+        // The clock holds 0 until the device has been handed the stream's first buffer.
+        {
+            StalledAudioThread stalled;
+            snd_stream_play(0, stream);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(snd_stream_get_time(stream), 0);
+        }
+
+        std::vector<Reading> readings;
+        auto read_for = [&](int ms, const char* when) {
+            SteadyClock::time_point start = SteadyClock::now();
+            while (ms_since(start) < ms) {
+                double before = written_ms(c.disk);
+                int32_t t = snd_stream_get_time(stream);
+                readings.push_back({when, before, t, written_ms(c.disk), SteadyClock::now()});
+                std::this_thread::sleep_for(std::chrono::milliseconds(7));
+            }
+        };
+        read_for(1000, "playing");
+        // A stalled audio thread holds the clock where the sound stands.
+        {
+            StalledAudioThread stalled;
+            read_for(1000, "audio thread held");
+        }
+        read_for(400, "after the hold");
+        snd_close();
+        expect_clock_follows_the_sound(readings, stream_start_ms(read_samples(dir_.file("out.raw")), c.disk), c.disk);
+    }
 }
 
 // Streams that will not be heard to the end go on with the monotonic clock
@@ -425,12 +458,11 @@ TEST_F(DiskDeviceTest, StreamWithoutAChannelRunsOnRealTime) {
     // Asked for a taken channel or for one past the last, it finds none free.
     SoundStream* fifth = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
     SoundStream* sixth = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
-    snd_hold_audio_thread(true);  // a held audio thread holds only the streams it plays
+    StalledAudioThread stalled;  // a stalled audio thread holds only the streams it plays
     snd_stream_play(0, fifth);
     snd_stream_play(4, sixth);
     expect_follows_real_time(fifth, 200);
     expect_follows_real_time(sixth, 100);
-    snd_hold_audio_thread(false);
 }
 
 // Closing the library silences a playing stream; its clock runs on from
@@ -499,7 +531,7 @@ void wait_for_output(const std::string& path, double ms) {
     std::error_code error;
     while (ms_since(start) < 10000) {
         auto bytes = std::filesystem::file_size(path, error);
-        if (!error && bytes / disk_bytes_per_ms >= ms) return;
+        if (!error && bytes / rate_asked.bytes_per_ms() >= ms) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

@@ -1,16 +1,17 @@
-// Tests of the window layer's own services: the tick count, the pixel format it
-// asks for, and the messages it makes of the events SDL delivers (pushed into
+// Tests of the window layer's own services: the tick count, the pixel format of
+// the context it makes, and the messages it makes of the events SDL delivers (pushed into
 // SDL's queue here, as the desktop would deliver them).
 #include "platform/pf_window.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
-#include <map>
 #include <thread>
 #include <vector>
+
+#include "support/sdl_window.h"
 
 namespace {
 
@@ -33,23 +34,78 @@ TEST(WindowTickTest, FollowsTheMonotonicClockInMilliseconds) {
     EXPECT_LE(static_cast<long long>(second - first), most + 2);
 }
 
-// The pixel format asked for: double-buffered RGBA at 32 bits per pixel (8 per
-// colour channel, no alpha), a 24-bit depth buffer, no stencil or accumulation
-// buffers. The driver may give more than asked, so the request itself is read;
-// a later setting of the same attribute is the one SDL keeps.
-TEST(WindowPixelFormatTest, RequestsTheProgramsPixelFormat) {
-    std::map<int, int> asked;
-    for (const GlAttribute& a : gl_requested_attributes()) asked[a.attribute] = a.value;
-    const std::map<int, int> format = {
-        {SDL_GL_RED_SIZE, 8},       {SDL_GL_GREEN_SIZE, 8},       {SDL_GL_BLUE_SIZE, 8},
-        {SDL_GL_ALPHA_SIZE, 0},     {SDL_GL_DEPTH_SIZE, 24},      {SDL_GL_STENCIL_SIZE, 0},
-        {SDL_GL_ACCUM_RED_SIZE, 0}, {SDL_GL_ACCUM_GREEN_SIZE, 0}, {SDL_GL_ACCUM_BLUE_SIZE, 0},
-        {SDL_GL_ACCUM_ALPHA_SIZE, 0}, {SDL_GL_DOUBLEBUFFER, 1},
-    };
-    EXPECT_EQ(asked, format);
+LResult ignore_messages(WindowHandle, uint32_t, WParam, LParam) { return 0; }
+
+// A window with its GL context made as the program makes them, current; 0s
+// where a step failed.
+struct MadeContext {
+    WindowHandle window = 0;
+    DeviceContext dc = 0;
+    GlContext context = 0;
+};
+MadeContext make_context(const char* title, int32_t width) {
+    static const bool registered = win_register_class("WindowContextTest", ignore_messages);
+    MadeContext made;
+    if (!registered) return made;
+    made.window = win_create_window("WindowContextTest", title, WindowStyle::overlapped, 0, 0, width, 480);
+    made.dc = win_get_dc(made.window);
+    PixelFormatRequest request;
+    request.double_buffer = true;
+    request.colour_bits = 32;
+    request.depth_bits = 24;
+    const int32_t format = win_choose_pixel_format(made.dc, request);
+    if (!format || !win_set_pixel_format(made.dc, format, request)) return made;
+    made.context = gl_create_context(made.dc);
+    if (made.context && !gl_make_current(made.dc, made.context)) made.context = 0;
+    return made;
 }
 
-LResult ignore_messages(WindowHandle, uint32_t, WParam, LParam) { return 0; }
+void release(const MadeContext& made) {
+    gl_make_current(0, 0);
+    if (made.context) gl_delete_context(made.context);
+    if (made.window) win_destroy_window(made.window);
+}
+
+// The context offers what the program asks for: 8 bits per colour channel, no
+// alpha, a 24-bit depth buffer (more than SDL's default), no stencil or
+// accumulation buffers. (The offscreen driver's surfaces are single-buffered
+// whatever is asked, so double buffering cannot be seen here.)
+TEST(WindowPixelFormatTest, ContextHasTheProgramsPixelFormat) {
+    const MadeContext made = make_context("format", 640);
+    ASSERT_NE(made.context, 0u);
+    struct Plane {
+        const char* name;
+        GLenum bits;
+        GLint value;
+    };
+    const Plane planes[] = {
+        {"red", GL_RED_BITS, 8},         {"green", GL_GREEN_BITS, 8},          {"blue", GL_BLUE_BITS, 8},
+        {"alpha", GL_ALPHA_BITS, 0},     {"depth", GL_DEPTH_BITS, 24},         {"stencil", GL_STENCIL_BITS, 0},
+        {"accum red", GL_ACCUM_RED_BITS, 0}, {"accum green", GL_ACCUM_GREEN_BITS, 0},
+        {"accum blue", GL_ACCUM_BLUE_BITS, 0}, {"accum alpha", GL_ACCUM_ALPHA_BITS, 0},
+    };
+    for (const Plane& p : planes) {
+        GLint value = -1;
+        glGetIntegerv(p.bits, &value);
+        EXPECT_EQ(value, p.value) << p.name;
+    }
+    release(made);
+}
+
+// What SDL refuses the layer reports as the desktop's call would: a window
+// larger than SDL makes, a context of a GL version the driver does not have.
+TEST(WindowPixelFormatTest, WhatSdlRefusesFailsTheStep) {
+    const MadeContext too_large = make_context("too large", 20000);
+    EXPECT_EQ(too_large.window, 0u);
+    EXPECT_EQ(too_large.context, 0u);
+
+    ASSERT_EQ(SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 9), 0) << SDL_GetError();
+    const MadeContext no_such_version = make_context("GL 9", 640);
+    SDL_GL_ResetAttributes();
+    EXPECT_NE(no_such_version.window, 0u);
+    EXPECT_EQ(no_such_version.context, 0u);
+    release(no_such_version);
+}
 
 constexpr LParam context_alt = LParam(1) << 29;
 
@@ -61,11 +117,7 @@ protected:
             return win_create_window("WindowEventTest", "events", WindowStyle::overlapped, 0, 0, 64, 64);
         }();
         window = made;
-        // The layer keeps its SDL window to itself; it is the one with this title.
-        for (Uint32 id = 1; id < 64 && window; ++id) {
-            SDL_Window* w = SDL_GetWindowFromID(id);
-            if (w && std::strcmp(SDL_GetWindowTitle(w), "events") == 0) sdl_id = id;
-        }
+        if (SDL_Window* sdl = window ? sdl_window_titled("events") : nullptr) sdl_id = SDL_GetWindowID(sdl);
     }
     void SetUp() override {
         ASSERT_NE(window, 0u);
@@ -243,11 +295,9 @@ TEST_F(WindowEventTest, PopupShowsInTheChangedMode) {
     ASSERT_TRUE(win_change_display_mode(1024, 768, 32));
     const WindowHandle popup = win_create_window("WindowEventTest", "popup", WindowStyle::popup, 0, 0, 640, 480);
     ASSERT_NE(popup, 0u);
-    EXPECT_TRUE(win_full_screen_shown());
-    SDL_Window* sdl = nullptr;
-    for (Uint32 id = 1; id < 64 && !sdl; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id); w && std::strcmp(SDL_GetWindowTitle(w), "popup") == 0) sdl = w;
+    SDL_Window* sdl = sdl_window_titled("popup");
     ASSERT_NE(sdl, nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
     SDL_DisplayMode mode;
     ASSERT_EQ(SDL_GetWindowDisplayMode(sdl, &mode), 0) << SDL_GetError();
     EXPECT_EQ(mode.w, 1024);

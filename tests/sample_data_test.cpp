@@ -33,6 +33,7 @@
 #include "scenes/scene_meadow.h"
 #include "show_random.h"
 #include "support/test_support.h"
+#include "swap_watch.h"
 
 namespace fs = std::filesystem;
 
@@ -464,9 +465,9 @@ TEST(SampleData, GeneratorFollowsTheShowsRandomSequence) {
     ScopedChdir in(fs::path(data_dir).parent_path().string());
     demo_modules_init();
     device_context = gl_test_context().dc;
-    demo_loader_screen_hook = note_seed;
+    swap_watch_set(note_seed);  // the start-up presents only loader screens
     demo_start();
-    demo_loader_screen_hook = nullptr;
+    swap_watch_set(nullptr);
 
     // A screen after the loader's textures, one after the shared media, one after each load.
     ASSERT_EQ(seeds_at_screens.size(), 2 + slot_draws().size());

@@ -1,13 +1,15 @@
 // Frames of the whole show over the sample data, started in this process as
 // the program starts: the glow's corner redraw and the start-up's warm-up
 // change no pixel, the warm-up leaves every state as it found it, and a frame
-// allocates nothing.
+// allocates nothing; and both programs run through. The program links the
+// sound library with a clock it sets, and sees each frame as it is presented.
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -20,12 +22,13 @@
 #include "common/mediadata.h"
 #include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
-#include "platform/pf_sound.h"
 #include "runtime/demo_main.h"
 #include "runtime/demo_start.h"
 #include "runtime/globalscenes.h"
 #include "scenes/globaldata.h"
+#include "snd_fixed_clock.h"
 #include "support/test_support.h"
+#include "swap_watch.h"
 
 // Every C++ allocation of the thread that counts, but for those made inside
 // the GL (llvmpipe builds its programs with LLVM, in C++); the GL's own threads
@@ -137,7 +140,7 @@ int32_t differing_pixels(const Picture& a, const Picture& b) {
 
 // The frame the main loop draws at music time t (the buffer swap adds nothing).
 Picture frame_at(int32_t t) {
-    snd_set_fixed_time(t);
+    snd_fixed_clock_set(t);
     demo_draw_frame();
     return read_picture();
 }
@@ -261,10 +264,10 @@ protected:
         chdir_ = new ScopedChdir(dir_->path());
         demo_modules_init();
         device_context = gl_test_context().dc;
-        snd_set_fixed_time(0);
-        demo_loader_screen_hook = take_loader_snapshot;
+        snd_fixed_clock_set(0);
+        swap_watch_set(take_loader_snapshot);  // the start-up presents only loader screens
         demo_start();
-        demo_loader_screen_hook = nullptr;
+        swap_watch_set(nullptr);
         after_start_up = {gl_state(), module_state()};
         noise_offsets.fill(noise_offsets[0]);
     }
@@ -373,12 +376,69 @@ TEST_F(ShowFrames, FramesAllocateNothing) {
     // made by the start-up's warm-up.
     for (int32_t t : show_times) {
         SCOPED_TRACE(t);
-        snd_set_fixed_time(t);
+        snd_fixed_clock_set(t);
         allocations = 0;
         counting_allocations = true;
         demo_draw_frame();
         counting_allocations = false;
         EXPECT_EQ(allocations, 0);
+    }
+}
+
+// --- the whole program ---
+
+// What the window's GL context offers, as the first loader screen sees it: the
+// depth buffer asked for, and no alpha or stencil planes.
+std::string context_seen;
+void note_context() {
+    if (!context_seen.empty()) return;
+    GLint depth = 0, alpha = 0, stencil = 0, viewport[4] = {};
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    context_seen = "depth bits " + std::to_string(depth) + ", alpha bits " + std::to_string(alpha) +
+                   ", stencil bits " + std::to_string(stencil) + ", viewport " + std::to_string(viewport[0]) + " " +
+                   std::to_string(viewport[1]) + " " + std::to_string(viewport[2]) + " " +
+                   std::to_string(viewport[3]);
+}
+
+// The sample data's copy a child process works in; its exit skips the
+// destructors, so an exit handler removes it.
+std::string child_copy;
+void remove_child_copy() { fs::remove_all(child_copy); }
+
+// Both programs over the sample data, their clock held where the closing scene
+// asks for the end, so the windowed one shows one frame and ends with 0; the
+// full-screen one finds no 640x480 mode on the offscreen display, and its
+// fallback question is answered No without a desktop.
+TEST(DemoProgram, WindowedRunsInItsWindowAndFullScreenAsksFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedTempDir copy;
+    fs::copy(sample_dir, copy.path(), fs::copy_options::recursive);
+    ScopedChdir in(copy.path());
+    child_copy = copy.path();
+    struct Case {
+        bool fullscreen;
+        int exit_code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {false, 0, "depth bits 24, alpha bits 0, stencil bits 0, viewport 0 0 640 480"},
+        {true, 1, "Kelvo GL: This FullScreen Mode Is Not Supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullscreen ? "full screen" : "windowed");
+        EXPECT_EXIT(
+            {
+                std::atexit(remove_child_copy);
+                swap_watch_set(note_context);
+                snd_fixed_clock_set(305000);
+                const int code = demo_program(c.fullscreen);
+                std::fprintf(stderr, "%s\n", context_seen.c_str());
+                std::exit(code);
+            },
+            ::testing::ExitedWithCode(c.exit_code), c.said);
     }
 }
 

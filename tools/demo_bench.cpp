@@ -24,7 +24,7 @@
 #include "engine/tve_frame.h"
 #include "frame_turns.h"
 #include "common/mediadata.h"
-#include "platform/pf_sound.h"
+#include "snd_fixed_clock.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
@@ -100,7 +100,7 @@ Sample timed(Frame frame) {
 
 // A frame turn of the show with the music clock fixed at t.
 Sample show_frame_at(int32_t t) {
-    snd_set_fixed_time(t);
+    snd_fixed_clock_set(t);
     return timed([] {
         if (!run_frame_turn()) {
             std::fprintf(stderr, "demo_bench: the window was closed\n");
@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
     }
 
     demo_modules_init();
-    snd_set_fixed_time(0);
+    snd_fixed_clock_set(0);
     fullscreen_flag = 0;
     const double startup_begin = now_ms(CLOCK_MONOTONIC);
     if (!demo_create_window("tmvl_dms", 640, 480, 32, false)) return 1;

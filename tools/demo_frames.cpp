@@ -16,11 +16,11 @@
 
 #include "frame_turns.h"
 #include "common/mediadata.h"
-#include "platform/pf_sound.h"
+#include "snd_fixed_clock.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
-#include "runtime/demo_start.h"
 #include "runtime/globalscenes.h"
+#include "swap_watch.h"
 
 namespace {
 
@@ -146,15 +146,15 @@ int main(int argc, char** argv) {
     // The modules start as in the program, in the same order.
     demo_modules_init();
 
-    if (options.loader) demo_loader_screen_hook = capture_loader;
-    snd_set_fixed_time(0);
+    if (options.loader) swap_watch_set(capture_loader);  // the start-up presents only loader screens
+    snd_fixed_clock_set(0);
     fullscreen_flag = 0;
     if (!demo_create_window("tmvl_dms", width, height, 32, false)) return 1;
-    demo_loader_screen_hook = nullptr;
+    swap_watch_set(nullptr);
     if (options.loader) write_png(options.out_dir + "/loader.png", loader_picture);
 
     for (int32_t t : options.times) {
-        snd_set_fixed_time(t);
+        snd_fixed_clock_set(t);
         const std::string scene = describe_scene(t);
         if (!run_frame_turn()) {
             std::fprintf(stderr, "demo_frames: the window was closed before t=%d\n", t);

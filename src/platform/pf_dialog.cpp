@@ -13,9 +13,6 @@ namespace {
 
 const char* const program_name = "tmvl_dms";
 
-unsigned last_flags = 0;
-int test_answer = 0;  // 0: none pending
-
 bool display_can_show_boxes() {
     if (!pf_sdl_video_init()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -59,13 +56,6 @@ int report_on_stderr(const std::string& text, const std::string& caption, unsign
 }  // namespace
 
 int message_box(const std::string& text, const std::string& caption, unsigned flags) {
-    last_flags = flags;
-    if (test_answer != 0) {
-        const int answer = test_answer;
-        test_answer = 0;
-        report_on_stderr(text, caption, flags);
-        return answer;
-    }
     if (!display_can_show_boxes()) return report_on_stderr(text, caption, flags);
 
     SDL_MessageBoxData box = box_data(flags);
@@ -77,17 +67,5 @@ int message_box(const std::string& text, const std::string& caption, unsigned fl
     // A box closed without a button gives the safe answer.
     return button == -1 ? safe_answer(flags) : button;
 }
-
-MessageBoxLayout message_box_layout(unsigned flags) {
-    const SDL_MessageBoxData box = box_data(flags);
-    MessageBoxLayout layout{box.flags, {}};
-    for (int i = 0; i < box.numbuttons; ++i)
-        layout.buttons.push_back({box.buttons[i].flags, box.buttons[i].buttonid, box.buttons[i].text});
-    return layout;
-}
-
-unsigned message_box_last_flags() { return last_flags; }
-
-void message_box_answer_next(int answer) { test_answer = answer; }
 
 void message_dialog(const std::string& text) { message_box(text, program_name, MB_OK); }

@@ -95,10 +95,11 @@ constexpr int device_channels = 2;
 // and the callback may still run while static destructors do at exit.
 SDL_AudioDeviceID device = 0;
 bool audio_inited = false;
+// What SDL opened the device with: the rate the callback's frames play at, the
+// sample format, and the buffer the device holds after a callback.
 int device_rate = 0;
-int device_buffer_frames = 0;  // SDL's obtained buffer: what the device holds after a callback
-int obtained_rate = 0;        // the rate and sample format SDL opened the device at
-uint16_t obtained_format = 0;
+uint16_t device_format = 0;
+int device_buffer_frames = 0;
 int channel_count = 0;
 std::array<SoundStream*, max_channels> channels = {};  // written under the device lock
 int16_t mix_scratch[4096];
@@ -109,9 +110,6 @@ uint8_t decode_scratch[4096];
 SoundStream* all_streams = nullptr;
 
 std::string init_error;  // why the last snd_init failed
-
-bool fixed_time_set = false;
-int32_t fixed_time = 0;
 
 // Makes the converter match the format of the current logical bitstream.
 bool ensure_converter(SoundStream* s, int section) {
@@ -235,7 +233,6 @@ bool snd_init(int32_t mix_rate, int32_t channel_total, uint32_t) {
     want.channels = device_channels;
     want.samples = 1024;
     want.callback = audio_callback;
-    device_rate = mix_rate;
     channel_count = std::clamp(channel_total, 1, max_channels);
     SDL_AudioSpec have;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -244,10 +241,11 @@ bool snd_init(int32_t mix_rate, int32_t channel_total, uint32_t) {
         return false;
     }
     // No changes allowed: SDL converts to the hardware itself, and the callback
-    // always fills one whole obtained buffer at the rate asked for.
+    // always fills one whole obtained buffer. The rate is the one asked for,
+    // or SDL's default when none was asked.
+    device_rate = have.freq;
+    device_format = have.format;
     device_buffer_frames = have.samples;
-    obtained_rate = have.freq;
-    obtained_format = have.format;
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
@@ -257,8 +255,8 @@ void snd_close() {
     if (device) {
         SDL_CloseAudioDevice(device);  // the audio thread has ended when this returns
         device = 0;
-        obtained_rate = 0;
-        obtained_format = 0;
+        device_rate = 0;
+        device_format = 0;
     }
     for (SoundStream*& s : channels) {
         if (s) run_free(s);
@@ -312,24 +310,10 @@ void snd_stream_play(int32_t channel, SoundStream* stream) {
 }
 
 int32_t snd_stream_get_time(SoundStream* stream) {
-    if (fixed_time_set) return fixed_time;
     if (!stream || !stream->started) return 0;
     return clock_ms(stream);
 }
 
-int32_t snd_device_rate() { return obtained_rate; }
+int32_t snd_device_rate() { return device_rate; }
 
-bool snd_device_takes_native_16_bit() { return obtained_format == AUDIO_S16SYS; }
-
-void snd_hold_audio_thread(bool hold) {
-    if (!device) return;
-    if (hold)
-        SDL_LockAudioDevice(device);
-    else
-        SDL_UnlockAudioDevice(device);
-}
-
-void snd_set_fixed_time(std::optional<int32_t> time) {
-    fixed_time_set = time.has_value();
-    fixed_time = time.value_or(0);
-}
+bool snd_device_takes_native_16_bit() { return device_format == AUDIO_S16SYS; }

@@ -8,13 +8,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 struct SoundStream;
 
 void snd_set_output(int32_t output);
-// Returns false when the mixer did not start; snd_init_error says why.
+// Returns false when the mixer did not start; snd_init_error says why. A mix
+// rate of 0 takes SDL's default rate.
 bool snd_init(int32_t mix_rate, int32_t channels, uint32_t flags);
 std::string snd_init_error();
 void snd_close();
@@ -29,14 +29,7 @@ void snd_stream_play(int32_t channel, SoundStream* stream);
 // 0 for a stream that has not been played.
 int32_t snd_stream_get_time(SoundStream* stream);
 
-// For tests: the sample rate the open device plays at; 0 while none is open.
+// The rate and sample format SDL opened the device at, which SDL2 tells only
+// the caller that opens it: the rate 0 while none is open.
 int32_t snd_device_rate();
-// For tests: whether the open device takes the native 16-bit samples the mixer writes.
 bool snd_device_takes_native_16_bit();
-
-// For tests: holds the audio thread out of its callback (the device lock)
-// until released; nothing while no device is open.
-void snd_hold_audio_thread(bool hold);
-
-// For the frame renderer and tests: every clock read returns this time instead.
-void snd_set_fixed_time(std::optional<int32_t> time);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -65,14 +64,6 @@ int32_t quit_code = 0;
 bool display_mode_changed = false;
 SDL_DisplayMode fullscreen_mode{};
 
-WinFault injected_fault = WinFault::none;
-
-bool take_fault(WinFault fault) {
-    if (injected_fault != fault) return false;
-    injected_fault = WinFault::none;
-    return true;
-}
-
 const WindowClass* find_class(const std::string& name) {
     for (const WindowClass& c : classes)
         if (strcasecmp(c.name.c_str(), name.c_str()) == 0) return &c;
@@ -97,23 +88,19 @@ WindowHandle handle_of_sdl(Uint32 window_id) {
     return 0;
 }
 
-// The offered pixel format as SDL is asked for it, in the order it is set.
-constexpr GlAttribute gl_attributes[] = {
-    {SDL_GL_RED_SIZE, 8},
-    {SDL_GL_GREEN_SIZE, 8},
-    {SDL_GL_BLUE_SIZE, 8},
-    {SDL_GL_ALPHA_SIZE, 0},
-    {SDL_GL_DEPTH_SIZE, 24},
-    {SDL_GL_STENCIL_SIZE, 0},
-    {SDL_GL_ACCUM_RED_SIZE, 0},
-    {SDL_GL_ACCUM_GREEN_SIZE, 0},
-    {SDL_GL_ACCUM_BLUE_SIZE, 0},
-    {SDL_GL_ACCUM_ALPHA_SIZE, 0},
-    {SDL_GL_DOUBLEBUFFER, 1},
-};
-
+// The offered pixel format as SDL is asked for it.
 void set_gl_attributes() {
-    for (const GlAttribute& a : gl_attributes) SDL_GL_SetAttribute(SDL_GLattr(a.attribute), a.value);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
 void post(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
@@ -351,17 +338,9 @@ void win_restore_display_mode() {
         if (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(w.sdl, 0);
 }
 
-bool win_full_screen_shown() {
-    for (auto& [handle, w] : windows)
-        if (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) return true;
-    return false;
-}
-
 void win_show_cursor(bool show) {
     if (pf_sdl_video_init()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
-
-bool win_cursor_shown() { return SDL_WasInit(SDL_INIT_VIDEO) && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
 void win_adjust_window_rect(WinRect& rect, WindowStyle style) {
     // SDL sizes the client area itself: the window rectangle is the client rectangle.
@@ -371,7 +350,6 @@ void win_adjust_window_rect(WinRect& rect, WindowStyle style) {
 
 WindowHandle win_create_window(const std::string& class_name, const std::string& title, WindowStyle style,
                                int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (take_fault(WinFault::create_window)) return 0;
     const WindowClass* window_class = find_class(class_name);
     if (!window_class || !pf_sdl_video_init()) return 0;
     // X11 fixes a window's visual when it is made, so the offered pixel
@@ -426,7 +404,6 @@ void win_set_focus(WindowHandle window) {
 }
 
 DeviceContext win_get_dc(WindowHandle window) {
-    if (take_fault(WinFault::get_dc)) return 0;
     Window* w = find_window(window);
     return w ? w->dc : 0;
 }
@@ -438,13 +415,11 @@ bool win_release_dc(WindowHandle window, DeviceContext dc) {
 
 int32_t win_choose_pixel_format(DeviceContext dc, const PixelFormatRequest& request) {
     (void)request;  // the offered format is the closest to any request
-    if (take_fault(WinFault::choose_pixel_format)) return 0;
     return window_of_dc(dc) ? offered_pixel_format : 0;
 }
 
 bool win_set_pixel_format(DeviceContext dc, int32_t format, const PixelFormatRequest& request) {
     (void)request;
-    if (take_fault(WinFault::set_pixel_format)) return false;
     Window* w = window_of_dc(dc);
     // A window's pixel format is set once.
     if (!w || format != offered_pixel_format || w->pixel_format != 0) return false;
@@ -453,7 +428,6 @@ bool win_set_pixel_format(DeviceContext dc, int32_t format, const PixelFormatReq
 }
 
 GlContext gl_create_context(DeviceContext dc) {
-    if (take_fault(WinFault::create_context)) return 0;
     Window* w = window_of_dc(dc);
     if (!w || w->pixel_format == 0) return 0;
     set_gl_attributes();
@@ -470,7 +444,6 @@ GlContext gl_create_context(DeviceContext dc) {
 
 bool gl_make_current(DeviceContext dc, GlContext context) {
     if (context == 0) return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
-    if (take_fault(WinFault::make_current)) return false;
     auto it = contexts.find(context);
     Window* w = window_of_dc(dc);
     if (it == contexts.end() || !w || w->pixel_format == 0) return false;
@@ -491,21 +464,6 @@ bool gl_swap_buffers(DeviceContext dc) {
     SDL_GL_SwapWindow(w->sdl);
     ++w->presented;
     return true;
-}
-
-bool win_window_state(WindowHandle window, WinState& out) {
-    Window* w = find_window(window);
-    if (!w) return false;
-    const Uint32 flags = SDL_GetWindowFlags(w->sdl);
-    out.shown = (flags & SDL_WINDOW_SHOWN) != 0;
-    out.borderless = (flags & SDL_WINDOW_BORDERLESS) != 0;
-    out.full_screen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_GetWindowPosition(w->sdl, &out.x, &out.y);
-    return true;
-}
-
-std::vector<GlAttribute> gl_requested_attributes() {
-    return std::vector<GlAttribute>(std::begin(gl_attributes), std::end(gl_attributes));
 }
 
 uint32_t gl_presented_frames(DeviceContext dc) {
@@ -577,10 +535,3 @@ WinPoint win_cursor_pos() {
     if (pf_sdl_video_init()) SDL_GetGlobalMouseState(&p.x, &p.y);
     return p;
 }
-
-bool win_screen_saver_allowed() {
-    // Before SDL's video starts, the saver is the desktop's alone.
-    return !SDL_WasInit(SDL_INIT_VIDEO) || SDL_IsScreenSaverEnabled();
-}
-
-void win_inject_fault(WinFault fault) { injected_fault = fault; }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 using WindowHandle = uintptr_t;
 using DeviceContext = uintptr_t;
@@ -78,11 +77,7 @@ bool win_unregister_class(const std::string& class_name);
 // restore, which also runs when the process exits after a change.
 bool win_change_display_mode(int32_t width, int32_t height, int32_t bits);
 void win_restore_display_mode();
-// For tests: whether a window shows full screen in the changed mode.
-bool win_full_screen_shown();
 void win_show_cursor(bool show);
-// For tests: whether the cursor shows.
-bool win_cursor_shown();
 // The client rectangle becomes the window rectangle; with SDL the client area
 // is what is asked for, so there is no frame to add.
 void win_adjust_window_rect(WinRect& rect, WindowStyle style);
@@ -91,6 +86,9 @@ void win_adjust_window_rect(WinRect& rect, WindowStyle style);
 WindowHandle win_create_window(const std::string& class_name, const std::string& title,
                                WindowStyle style, int32_t x, int32_t y, int32_t width, int32_t height);
 bool win_destroy_window(WindowHandle window);
+// Showing a window holds the desktop's screen saver and monitor power-down back
+// and asks the window with WM_SYSCOMMAND SC_SCREENSAVE and SC_MONITORPOWER;
+// default processing of either lets them go.
 void win_show_window(WindowHandle window);
 void win_set_foreground(WindowHandle window);
 void win_set_focus(WindowHandle window);
@@ -123,34 +121,6 @@ void win_post_message(WindowHandle window, uint32_t message, WParam wparam, LPar
 uint32_t win_tick_count();
 WinPoint win_cursor_pos();
 
-// Whether the desktop may start its screen saver and power the monitor down.
-// Showing a window holds both back and asks the window with WM_SYSCOMMAND
-// SC_SCREENSAVE and SC_MONITORPOWER; default processing of either lets them go.
-bool win_screen_saver_allowed();
-
-// For tests: what SDL holds of a window; false for no window.
-struct WinState {
-    bool shown = false;
-    bool borderless = false;
-    bool full_screen = false;
-    int32_t x = 0, y = 0;
-};
-bool win_window_state(WindowHandle window, WinState& out);
-
-// For tests: the GL attributes every window and context is made with, as SDL
-// attribute and value, in the order they are set.
-struct GlAttribute {
-    int attribute;
-    int value;
-};
-std::vector<GlAttribute> gl_requested_attributes();
-
-// For tests: buffer swaps presented on a device context so far.
+// Buffer swaps presented on a device context so far, which SDL does not count:
+// the frame tools wait on it for a frame turn's picture.
 uint32_t gl_presented_frames(DeviceContext dc);
-
-// For tests: the next call of the named step fails as the desktop's would
-// (win_create_window and win_get_dc give 0, win_choose_pixel_format 0,
-// win_set_pixel_format false, gl_create_context 0, gl_make_current false for
-// a context that is not 0). A fault is used up by the call it breaks.
-enum class WinFault { none, create_window, get_dc, choose_pixel_format, set_pixel_format, create_context, make_current };
-void win_inject_fault(WinFault fault);

@@ -21,8 +21,6 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_overlays.h"
 
-void (*demo_loader_screen_hook)() = nullptr;
-
 namespace {
 
 void set_gl_defaults() {
@@ -178,5 +176,4 @@ void demo_loader_screen() {
     glColor4f(1, 1, 1, 1);
     frame_glow_pass(135, 0.75f, true);
     gl_swap_buffers(device_context);
-    if (demo_loader_screen_hook) demo_loader_screen_hook();
 }

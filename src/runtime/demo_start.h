@@ -8,7 +8,3 @@ void demo_loader_screen();
 // Leaves every GL attribute, matrix and client state, the random seed, the
 // clock, the keys, the global camera and the water's live set as it found them.
 void demo_warm_up();
-
-// Called right after each loader screen's buffer swap when set; the frame
-// renderer uses it to capture the presented loader picture. The show leaves it null.
-extern void (*demo_loader_screen_hook)();

@@ -12,19 +12,20 @@
 #include <vector>
 
 #include "common/mediadata.h"
-#include "platform/pf_sound.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "scenes/globaldata.h"
+#include "snd_fixed_clock.h"
 
 constexpr int show_width = 640, show_height = 480;
 
-// For a suite's set-up, with the sample data folder compiled in.
+// For a suite's set-up, with the sample data folder compiled in; the test
+// program links the sound library with a clock it sets.
 inline void start_show_offscreen(const char* sample_data_dir) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_EQ(chdir((std::string(sample_data_dir) + "/..").c_str()), 0);
     demo_modules_init();
-    snd_set_fixed_time(0);
+    snd_fixed_clock_set(0);
     fullscreen_flag = 0;
     ASSERT_TRUE(demo_create_window("tmvl_dms", show_width, show_height, 32, false));
     // The grain follows the system clock; one entry for all ticks makes
@@ -35,7 +36,7 @@ inline void start_show_offscreen(const char* sample_data_dir) {
 // Message turns at music time t until one frame turn has drawn and presented,
 // as the show's loop does.
 inline void show_frame_turn(int32_t t) {
-    snd_set_fixed_time(t);
+    snd_fixed_clock_set(t);
     const uint32_t before = gl_presented_frames(device_context);
     while (gl_presented_frames(device_context) == before) ASSERT_TRUE(demo_loop_turn()) << "the loop ended";
 }

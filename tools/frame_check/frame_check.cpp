@@ -23,7 +23,7 @@
 #include "engine/tve_textures.h"
 #include "frame_scan.h"
 #include "common/mediadata.h"
-#include "platform/pf_sound.h"
+#include "snd_fixed_clock.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
@@ -134,7 +134,7 @@ Designed designed_fade(int32_t slot, int32_t sub, float p) {
 
 // One frame turn of the main loop with the music clock held at t.
 void draw_frame(int32_t t) {
-    snd_set_fixed_time(t);
+    snd_fixed_clock_set(t);
     const uint32_t before = gl_presented_frames(device_context);
     while (gl_presented_frames(device_context) == before)
         if (!demo_loop_turn() && gl_presented_frames(device_context) == before) {
@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     demo_modules_init();
-    snd_set_fixed_time(0);
+    snd_fixed_clock_set(0);
     fullscreen_flag = 0;
     if (!demo_create_window("tmvl_dms", 640, 480, 32, false)) return 1;
     const int result = o.contrast ? contrast() : sweep(o);
