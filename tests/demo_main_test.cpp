@@ -106,6 +106,24 @@ TEST_F(ShellTest, EscapeHeldWhenTheLoopStartsEndsItAtTheFirstFrame) {
     EXPECT_EQ(scene.draws, 1);
 }
 
+// A tap quicker than a frame: its key-down and key-up both arrive between two
+// frame turns. It ends the loop at the next frame, and counts only once.
+TEST_F(ShellTest, EscapeTappedBetweenTwoFramesEndsTheLoopAtTheNextFrame) {
+    EXPECT_TRUE(demo_loop_turn());
+    ASSERT_EQ(scene.draws, 1);
+    win_post_message(shell, WM_KEYDOWN, VK_ESCAPE, 1);
+    win_post_message(shell, WM_KEYUP, VK_ESCAPE, LParam(3) << 30 | 1);
+    int turns = 1;
+    while (demo_loop_turn()) {
+        ASSERT_EQ(scene.draws, 1) << "no frame before the tap's messages are taken";
+        ASSERT_LT(++turns, 10);
+    }
+    EXPECT_EQ(key_states[VK_ESCAPE], 0);
+    EXPECT_EQ(scene.draws, 2);
+    EXPECT_TRUE(demo_loop_turn());
+    EXPECT_EQ(scene.draws, 3);
+}
+
 TEST_F(ShellTest, CloseRequestEndsTheLoopWithoutAnotherFrame) {
     struct Case {
         const char* name;

@@ -21,6 +21,12 @@ namespace {
 
 const char* const window_class_name = "OpenGl";
 
+// An Escape key-down not yet seen by a frame turn. A frame can take hundreds
+// of milliseconds on software GL, so a quick tap's key-up often comes before
+// the next frame turn; the tap still ends the show. Written by the window
+// procedure, read and cleared by the frame turn.
+bool escape_pressed = false;
+
 // Steps 6 to 10 of the window creation fail alike: tear down what exists,
 // say what failed, give up.
 bool creation_failed(const char* text) {
@@ -89,7 +95,8 @@ bool demo_loop_turn() {
     // frame in which the closing scene marks Escape is still shown.
     demo_draw_frame();
     gl_swap_buffers(device_context);
-    bool go_on = key_states[VK_ESCAPE] == 0;
+    bool go_on = key_states[VK_ESCAPE] == 0 && !escape_pressed;
+    escape_pressed = false;
     // After the Escape test, in every frame turn, whatever the test found.
     demo_debug_controls();
     return go_on;
@@ -161,6 +168,7 @@ LResult demo_window_proc(WindowHandle window, uint32_t message, WParam wparam, L
         return 0;
     case WM_KEYDOWN:
         if (wparam < key_states.size()) key_states[wparam] = -1;
+        if (wparam == VK_ESCAPE) escape_pressed = true;
         return 0;
     case WM_KEYUP:
         if (wparam < key_states.size()) key_states[wparam] = 0;
