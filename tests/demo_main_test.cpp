@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "common/tve_log.h"
 #include "engine/tve_globals.h"
 #include "platform/pf_dialog.h"
+#include "platform/pf_signals.h"
 #include "platform/pf_sound.h"
 #include "runtime/globalscenes.h"
 #include "support/test_support.h"
@@ -153,6 +155,23 @@ TEST_F(ShellTest, CloseRequestEndsTheLoopWithoutAnotherFrame) {
         EXPECT_TRUE(demo_loop_turn());  // WM_QUIT was taken once: the next turn draws
         EXPECT_EQ(scene.draws, 1);
     }
+}
+
+// Interrupt, termination and hang-up end the loop as the close box does,
+// without another frame; each counts once.
+TEST_F(ShellTest, SignalEndsTheLoopAsTheCloseBoxDoes) {
+    sig_install_close_handlers();
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(s);
+        scene.draws = 0;
+        ASSERT_EQ(raise(s), 0);
+        int turns = 1;
+        while (demo_loop_turn()) ASSERT_LT(++turns, 10);
+        EXPECT_EQ(scene.draws, 0);
+        EXPECT_TRUE(demo_loop_turn());
+        EXPECT_EQ(scene.draws, 1);
+    }
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
 }
 
 TEST_F(ShellTest, OneMessagePerTurnBeforeTheNextFrame) {

@@ -12,6 +12,7 @@
 #include "engine/tve_globals.h"
 #include "platform/pf_dialog.h"
 #include "platform/pf_memory.h"
+#include "platform/pf_signals.h"
 #include "runtime/demo_debug.h"
 #include "runtime/demo_start.h"
 #include "runtime/globalscenes.h"
@@ -66,6 +67,9 @@ void demo_modules_init() {
 void demo_modules_free() { globaldata_free(); }
 
 int demo_program(bool fullscreen_build) {
+    // First, so that a signal during the loading is not lost: the loop takes
+    // it as its first message, as it would take a click on the close box.
+    sig_install_close_handlers();
     demo_modules_init();
     bool shown = demo_main(fullscreen_build);
     demo_modules_free();
