@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core googletest libgtest-dev
   xvfb xauth xdotool x11-utils libx11-dev
   clang libclang-rt-dev
+  libcli11-dev
 )
 
 missing=()

@@ -62,7 +62,8 @@ rule_of() {
   return 1
 }
 
-mapfile -t all_files < <(cd "$root" && find data -type f | sort)
+# The generator's marker is no file of the show's.
+mapfile -t all_files < <(cd "$root" && find data -type f ! -name .make_sample_data | sort)
 files=()
 if [ $# -gt 0 ]; then
   files=("$@")

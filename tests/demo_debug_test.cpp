@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "common/mediadata.h"
@@ -280,6 +282,29 @@ TEST_F(Recording, EachReleaseRewritesTheFileFromSlotZero) {
     }
     EXPECT_EQ(global_camera_path.count, 3);
     EXPECT_TRUE(same(global_camera_path.cameras[3], numbered_camera(3)));
+}
+
+// The file cannot be made (here a folder takes its name; tests run as root,
+// for whom no folder is read-only): each release warns once, naming the file
+// and the reason, and the show goes on. The cameras stay recorded and are in
+// the next file that can be written.
+TEST_F(Recording, AReleaseThatCannotWriteTheFileWarnsAndGoesOn) {
+    std::filesystem::create_directory(dir.file("default.camera"));
+    testing::internal::CaptureStderr();
+    release_right_button_with(1);
+    release_right_button_with(2);
+    const std::string warning =
+        "Camera warning: cannot create \"default.camera\" (default.camera): Is a directory; "
+        "the recorded cameras are not saved, the show plays on\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), warning + warning);
+    EXPECT_EQ(global_camera_path.count, 2);
+
+    std::filesystem::remove(dir.file("default.camera"));
+    release_right_button_with(3);
+    const std::vector<TCamera> file = recorded();
+    ASSERT_EQ(file.size(), 3u);
+    EXPECT_TRUE(same(file[1], numbered_camera(1)));
+    EXPECT_TRUE(same(file[2], numbered_camera(2)));
 }
 
 TEST_F(Recording, AFullPathRecordsNothingMore) {

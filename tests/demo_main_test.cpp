@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "common/mediadata.h"
 #include "common/tve_log.h"
 #include "engine/tve_globals.h"
+#include "platform/pf_signals.h"
 #include "platform/pf_sound.h"
 #include "runtime/globalscenes.h"
 #include "support/recorded_dialog.h"
@@ -106,6 +108,24 @@ TEST_F(ShellTest, EscapeHeldWhenTheLoopStartsEndsItAtTheFirstFrame) {
     EXPECT_EQ(scene.draws, 1);
 }
 
+// A tap quicker than a frame: its key-down and key-up both arrive between two
+// frame turns. It ends the loop at the next frame, and counts only once.
+TEST_F(ShellTest, EscapeTappedBetweenTwoFramesEndsTheLoopAtTheNextFrame) {
+    EXPECT_TRUE(demo_loop_turn());
+    ASSERT_EQ(scene.draws, 1);
+    win_post_message(shell, WM_KEYDOWN, VK_ESCAPE, 1);
+    win_post_message(shell, WM_KEYUP, VK_ESCAPE, LParam(3) << 30 | 1);
+    int turns = 1;
+    while (demo_loop_turn()) {
+        ASSERT_EQ(scene.draws, 1) << "no frame before the tap's messages are taken";
+        ASSERT_LT(++turns, 10);
+    }
+    EXPECT_EQ(key_states[VK_ESCAPE], 0);
+    EXPECT_EQ(scene.draws, 2);
+    EXPECT_TRUE(demo_loop_turn());
+    EXPECT_EQ(scene.draws, 3);
+}
+
 TEST_F(ShellTest, CloseRequestEndsTheLoopWithoutAnotherFrame) {
     struct Case {
         const char* name;
@@ -135,6 +155,23 @@ TEST_F(ShellTest, CloseRequestEndsTheLoopWithoutAnotherFrame) {
         EXPECT_TRUE(demo_loop_turn());  // WM_QUIT was taken once: the next turn draws
         EXPECT_EQ(scene.draws, 1);
     }
+}
+
+// Interrupt, termination and hang-up end the loop as the close box does,
+// without another frame; each counts once.
+TEST_F(ShellTest, SignalEndsTheLoopAsTheCloseBoxDoes) {
+    sig_install_close_handlers();
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(s);
+        scene.draws = 0;
+        ASSERT_EQ(raise(s), 0);
+        int turns = 1;
+        while (demo_loop_turn()) ASSERT_LT(++turns, 10);
+        EXPECT_EQ(scene.draws, 0);
+        EXPECT_TRUE(demo_loop_turn());
+        EXPECT_EQ(scene.draws, 1);
+    }
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
 }
 
 TEST_F(ShellTest, OneMessagePerTurnBeforeTheNextFrame) {

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # End to end: the windowed program on its own Xvfb display.
 #   controls: it opens a window titled "tmvl_dms" with a 640x480 client area,
-#             and ends with exit code 0 when Escape is pressed, when the window
-#             gets the close request and on Alt+F4.
+#             and ends with exit code 0 on a tap of Escape (down and up at once,
+#             between two frames), when the window gets the close request and
+#             on Alt+F4.
+#   signals:  SIGTERM, SIGINT and SIGHUP end it as the close request does: the
+#             loop ends and the program tears down and returns exit code 0 (a
+#             death by the signal would show as 128 + its number).
 #   show:     it plays the whole show and ends by itself, with exit code 0,
 #             when the closing scene is 80 % through (304.3 s of music); the
 #             disk audio driver's file then holds that much sound, as the
@@ -10,7 +14,7 @@
 #   headless: with no display (and no video driver asked for) it does not play
 #             to nobody: it ends at once with the window-creation error.
 #
-# Usage: e2e_window.sh controls|show|headless DEMO_WINDOWED X_CLOSE_REQUEST [MAKE_SAMPLE_DATA]
+# Usage: e2e_window.sh controls|signals|show|headless DEMO_WINDOWED X_CLOSE_REQUEST [MAKE_SAMPLE_DATA]
 # The program runs in a fresh folder filled by MAKE_SAMPLE_DATA (OUTDIR/data/...),
 # which its start-up loads. Exit 77 (skipped) only when Xvfb is missing.
 set -uo pipefail
@@ -81,7 +85,9 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/support/lsan_system_libraries.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 start_demo() {
-  (cd "$work/show" && exec "$demo") 2>"$work/demo.err" &
+  # A background job of a script starts with SIGINT ignored, which the
+  # program would keep; a user's program gets it with its default action.
+  (cd "$work/show" && exec env --default-signal=INT "$demo") 2>"$work/demo.err" &
   demo_pid=$!
   window=
   local deadline=$((SECONDS + wait_window))
@@ -135,21 +141,10 @@ if [ "$scenario" = show ]; then
   echo "e2e_window: PASS (the show ended by itself after ${played} s, with ${sound_ms} ms of sound written)"
   exit 0
 fi
-[ "$scenario" = controls ] || fail "unknown scenario $scenario"
-
-# 1. The window, then Escape. A key seen only between two frames does not
-#    count, so Escape is held until the program has ended.
-start_demo
-geometry=$(xwininfo -id "$window")
-width=$(sed -n 's/^ *Width: //p' <<<"$geometry")
-height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
-[ "$width" = 640 ] && [ "$height" = 480 ] || fail "client area ${width}x${height}, expected 640x480"
-echo "e2e_window: window $window titled tmvl_dms, client area 640x480"
-
 # The right button records the camera into default.camera on its release, not
 # on its press. The window shows before the loading ends, and a click taken
-# while it loads may be lost, so the first click is repeated until one is
-# recorded: that also shows that the loop runs.
+# while it loads may be lost, so a click is repeated until one is recorded:
+# that shows that the loop runs.
 recorded="$work/show/default.camera"
 wait_recorded() {
   local deadline=$((SECONDS + ${1:-$wait_window}))
@@ -158,13 +153,38 @@ wait_recorded() {
     sleep 0.2
   done
 }
-xdotool mousemove --sync --window "$window" 320 240
-sleep 0.5
-clicks_until=$((SECONDS + wait_window))
-until { xdotool click 3; wait_recorded 3; }; do
-  [ $SECONDS -lt $clicks_until ] || fail "a right-button click recorded no camera"
-done
-rm -f "$recorded"
+wait_loop_runs() {
+  rm -f "$recorded"
+  xdotool mousemove --sync --window "$window" 320 240
+  sleep 0.5
+  local clicks_until=$((SECONDS + wait_window))
+  until { xdotool click 3; wait_recorded 3; }; do
+    [ $SECONDS -lt $clicks_until ] || fail "a right-button click recorded no camera"
+  done
+  rm -f "$recorded"
+}
+
+if [ "$scenario" = signals ]; then
+  for sig in TERM INT HUP; do
+    start_demo
+    wait_loop_runs
+    kill -s "$sig" "$demo_pid"
+    expect_exit_0 "SIG$sig"
+    ! grep -qi "shutdown error" "$work/demo.err" || fail "SIG$sig: the teardown failed"
+  done
+  echo "e2e_window: PASS"
+  exit 0
+fi
+[ "$scenario" = controls ] || fail "unknown scenario $scenario"
+
+# 1. The window, then a tap of Escape.
+start_demo
+geometry=$(xwininfo -id "$window")
+width=$(sed -n 's/^ *Width: //p' <<<"$geometry")
+height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
+[ "$width" = 640 ] && [ "$height" = 480 ] || fail "client area ${width}x${height}, expected 640x480"
+echo "e2e_window: window $window titled tmvl_dms, client area 640x480"
+wait_loop_runs
 xdotool mousedown 3
 sleep 1
 [ ! -e "$recorded" ] || fail "the right button's press recorded the camera"
@@ -172,9 +192,9 @@ xdotool mouseup 3
 wait_recorded || fail "the right button's release recorded no camera"
 echo "e2e_window: the right button's release records the camera"
 
-xdotool windowfocus --sync "$window" keydown Escape
-expect_exit_0 "Escape"
-xdotool keyup Escape
+# Both of the tap's events reach the program before its next frame turn.
+xdotool windowfocus --sync "$window" key --delay 0 Escape
+expect_exit_0 "Escape tap"
 
 # 2. The close request a window manager's close box sends.
 start_demo

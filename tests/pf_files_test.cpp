@@ -77,18 +77,25 @@ TEST_F(FilesTest, FailedOperationsEndWithTheIoError) {
             f.read_exact(buf, sizeof buf);
         },
         ::testing::ExitedWithCode(1), "cannot read \"data\\\\sky\\.jpg\" \\(Data/sky\\.jpg\\): Unexpected end of file");
-    EXPECT_EXIT(file_write_all("nodir\\out.bin", "x", 1), ::testing::ExitedWithCode(1),
-                "I/O error: cannot create \"nodir\\\\out\\.bin\" \\(nodir/out\\.bin\\): No such file or directory");
     EXPECT_EXIT(text_append_line("nodir\\loading.log", "x"), ::testing::ExitedWithCode(1),
                 "cannot open for appending \"nodir\\\\loading\\.log\"");
 }
 
 TEST_F(FilesTest, FileWriteAllReplacesTheFile) {
-    file_write_all("data\\SKY.JPG", "ab", 2);
+    EXPECT_EQ(file_write_all("data\\SKY.JPG", "ab", 2), "");
     EXPECT_EQ(read_bytes(dir_.file("Data/SKY.jpg")), (std::vector<uint8_t>{'a', 'b'}));
-    file_write_all("empty.bin", nullptr, 0);
+    EXPECT_EQ(file_write_all("empty.bin", nullptr, 0), "");
     EXPECT_TRUE(file_exists("empty.bin"));
     EXPECT_EQ(read_bytes(dir_.file("empty.bin")).size(), 0u);
+}
+
+// A write that fails says what failed and leaves the program running.
+TEST_F(FilesTest, FailedWriteSaysWhatFailed) {
+    EXPECT_EQ(file_write_all("nodir\\out.bin", "x", 1),
+              "cannot create \"nodir\\out.bin\" (nodir/out.bin): No such file or directory");
+    EXPECT_EQ(file_write_all("data\\YARD", "x", 1), "cannot create \"data\\YARD\" (Data/Yard): Is a directory");
+    // /dev/full takes the open and refuses the bytes when they are flushed.
+    EXPECT_EQ(file_write_all("/dev/full", "x", 1), "cannot close \"/dev/full\" (/dev/full): No space left on device");
 }
 
 TEST_F(FilesTest, TextAppendLineCreatesThenAppendsWithCrLf) {

@@ -117,6 +117,36 @@ TEST_F(IniTest, LastLineWithoutEndAndSectionWithoutBracketEnd) {
     EXPECT_EQ(ini.read_integer("texture5", "filter", 0), 2);
 }
 
+// The lines that belong to nothing are counted from the first, so that a
+// damaged list can be told apart from one that is merely short.
+TEST_F(IniTest, UnreadableLinesAreCountedAndTheFirstIsKept) {
+    struct Case {
+        std::string text;
+        int32_t lines, first_line;
+        const char* first_text;
+        const char* first_reason;
+    };
+    const Case cases[] = {
+        {texture_list, 2, 1, "orphan=1", "a key before the first section"},
+        {"", 0, 0, "", ""},
+        {"; comment\r\n\r\n  \t\n[texture0]\nname=a\n", 0, 0, "", ""},
+        {"[texture0]\nname=a\n[texture1\nname=b\n", 1, 3, "[texture1", "a section header without ']'"},
+        {"[texture0]\r\nname=a\r\n texture1] \r\nname=b\r\n", 1, 3, "texture1]", "neither a section header nor a key"},
+        {"[ ]\nname=x\n", 1, 1, "[ ]", "a section header without a name"},
+        {"[texture0]\n = no key\n\n{texture1}\n", 2, 2, "= no key", "neither a section header nor a key"},
+        {"\xEF\xBB\xBFname=x\n[texture0]\n", 1, 1, "name=x", "a key before the first section"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write_text(dir_.file("list.ini"), c.text);
+        const IniFile ini("list.ini");
+        EXPECT_EQ(ini.unreadable().lines, c.lines);
+        EXPECT_EQ(ini.unreadable().first_line, c.first_line);
+        EXPECT_EQ(ini.unreadable().first_text, c.first_text);
+        EXPECT_EQ(ini.unreadable().first_reason, c.first_reason);
+    }
+}
+
 // Saved as UTF-8 with a byte-order mark, the first section must not be lost.
 TEST_F(IniTest, LeadingByteOrderMarkIsSkipped) {
     const struct {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -218,7 +219,7 @@ TEST(CameraPathFile, RecordingSavesSlotsFromZero) {
     camera_path_clear(*recorded);
     const int K = 5;
     for (int k = 1; k <= K; ++k) camera_path_add(distinct_camera(100.0f * k), *recorded);
-    camera_path_save(*recorded, dir.file("default.camera"));
+    EXPECT_EQ(camera_path_save(*recorded, dir.file("default.camera")), "");
 
     const std::vector<uint8_t> file = read_bytes(dir.file("default.camera"));
     ASSERT_EQ(file.size(), 40u * K);
@@ -235,6 +236,21 @@ TEST(CameraPathFile, RecordingSavesSlotsFromZero) {
     EXPECT_EQ(loaded->count, K);
     EXPECT_EQ(sample(*loaded, 0.0f), fields(distinct_camera(100)));
     EXPECT_EQ(fields(loaded->cameras[K]), Fields{});
+}
+
+// A save that cannot be made names the file and the reason and ends nothing.
+TEST(CameraPathFile, FailedSaveSaysWhyAndGoesOn) {
+    ScopedTempDir dir;
+    std::filesystem::create_directory(dir.file("default.camera"));
+    auto recorded = fresh_path();
+    camera_path_clear(*recorded);
+    camera_path_add(distinct_camera(1), *recorded);
+    const std::string in_a_folder = dir.file("default.camera");
+    EXPECT_EQ(camera_path_save(*recorded, in_a_folder),
+              "cannot create \"" + in_a_folder + "\" (" + in_a_folder + "): Is a directory");
+    const std::string nowhere = dir.file("gone/default.camera");
+    EXPECT_EQ(camera_path_save(*recorded, nowhere),
+              "cannot create \"" + nowhere + "\" (" + nowhere + "): No such file or directory");
 }
 
 TEST(CameraPathFile, LoadFillsWholeRecordsOnly) {

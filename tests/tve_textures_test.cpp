@@ -573,6 +573,48 @@ TEST_F(TextureGl, MissingListRegistersNothingAndWarnsOncePerList) {
     EXPECT_EQ(table->names[0], "here");
 }
 
+// A list that exists but has lines the reader cannot make sense of: one
+// warning per list names the file and the first such line, and every section
+// that could be read is loaded. An empty list, or one of comments, is quiet.
+TEST_F(TextureGl, DamagedListWarnsOnceNamingTheLineAndLoadsTheRest) {
+    write_bytes(dir.file("Data/img.jpg"), flat_jpeg(8, 8, {50, 60, 70}));
+    const std::string zero = "[texture0]\nname=zero\nfilename=img.jpg\n";
+    const std::string two = "[texture2]\nname=two\nfilename=img.jpg\n";
+    const struct {
+        std::string text;
+        std::string warning;  // after the list's name
+        std::vector<std::string> names;
+    } cases[] = {
+        // The keys after a broken header land in the section before it, where
+        // the earlier "name" wins.
+        {zero + "texture1]\nname=one\nfilename=img.jpg\n" + two,
+         ", line 4 cannot be read, neither a section header nor a key: \"texture1]\"", {"zero", "two"}},
+        {"name=stray\r\n" + zero + "[texture1\r\nname=one\r\nfilename=img.jpg\r\n" + two,
+         ", line 1 cannot be read, a key before the first section: \"name=stray\" (and 1 more)", {"zero", "one", "two"}},
+        {zero + std::string("\x01\x02") + std::string(70, 'x') + "\n",
+         ", line 4 cannot be read, neither a section header nor a key: \"??" + std::string(58, 'x') + "...\"", {"zero"}},
+        {"", "", {}},
+        {"; nothing listed yet\r\n\r\n", "", {}},
+        {zero + two, "", {"zero", "two"}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string list = "Data\\list" + std::to_string(i) + ".ini";
+        SCOPED_TRACE(list);
+        write_text(dir.file("Data/list" + std::to_string(i) + ".ini"), cases[i].text);
+        auto loaded = empty_table();
+        testing::internal::CaptureStderr();
+        texture_load_ini(*loaded, "", list, "Data\\");
+        texture_load_ini(*loaded, "", list, "Data\\");  // loaded again: not told again
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, cases[i].warning.empty() ? ""
+                                                 : "Texture warning: texture list \"" + list + "\"" + cases[i].warning +
+                                                       "; the rest of the list is used\n");
+        std::vector<std::string> names;
+        for (int32_t k = 0; k < loaded->count / 2; ++k) names.push_back(loaded->names[size_t(k)]);
+        EXPECT_EQ(names, cases[i].names);
+    }
+}
+
 TEST_F(TextureGl, FilterValuesPickTheFilters) {
     write_bytes(dir.file("img.jpg"), flat_jpeg(8, 8, {50, 60, 70}));
     const struct {

@@ -23,6 +23,7 @@
 
 #include "engine/tve_frame.h"
 #include "frame_turns.h"
+#include "tool_cli.h"
 #include "common/mediadata.h"
 #include "snd_fixed_clock.h"
 #include "platform/pf_window.h"
@@ -44,35 +45,24 @@ struct Options {
     Forms forms = Forms::one;
 };
 
-[[noreturn]] void usage(const std::string& problem) {
-    std::fprintf(stderr, "demo_bench: %s\nusage: demo_bench [--data DIR] [--frames N] [--show | --leaf-forms | --band-forms]\n",
-                 problem.c_str());
-    std::exit(2);
-}
-
 Options parse_options(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--data") {
-            if (i + 1 >= argc) usage("--data needs a folder");
-            o.data_dir = argv[++i];
-        } else if (arg == "--frames") {
-            if (i + 1 >= argc) usage("--frames needs a count");
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > 100000) usage(std::string("not a frame count: ") + argv[i]);
-            o.frames = static_cast<int32_t>(n);
-        } else if (arg == "--show") {
-            o.show = true;
-        } else if (arg == "--leaf-forms" || arg == "--band-forms") {
-            if (o.forms != Forms::one) usage("one of --leaf-forms and --band-forms");
-            o.forms = arg == "--leaf-forms" ? Forms::leaf : Forms::band;
-        } else {
-            usage("unknown argument: " + arg);
-        }
-    }
-    if (o.show && o.forms != Forms::one) usage("--leaf-forms and --band-forms time scene frames, not the show");
+    ToolCli cli("demo_bench", "Times frames of every scene and sub-scene without a display; a benchmark, not a test.",
+                "[--data DIR] [--frames N] [--show | --leaf-forms | --band-forms]");
+    cli.add_data_option(o.data_dir);
+    CLI::App& app = cli.app();
+    app.add_option("--frames", o.frames, "Frames per scene, and of the floor frame (default 30)")
+        ->type_name("N")
+        ->transform(tool_decimal(1, 100000));
+    bool leaf = false, band = false;
+    CLI::Option* show = app.add_flag("--show", o.show, "Play the whole show once at real pace instead");
+    CLI::Option* leaf_forms = app.add_flag("--leaf-forms", leaf, "Also draw each scene frame leaf by leaf, just before");
+    app.add_flag("--band-forms", band, "Also draw each scene frame unclipped by the band, just before")
+        ->excludes(show, leaf_forms);
+    leaf_forms->excludes(show);
+    cli.parse(argc, argv);
+    o.forms = leaf ? Forms::leaf : band ? Forms::band : Forms::one;
+    cli.check_data_folder(o.data_dir);
     return o;
 }
 

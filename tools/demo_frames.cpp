@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame_turns.h"
+#include "tool_cli.h"
 #include "common/mediadata.h"
 #include "snd_fixed_clock.h"
 #include "platform/pf_window.h"
@@ -29,7 +30,7 @@ constexpr int height = 480;
 
 struct Options {
     std::string data_dir;  // empty: the current directory
-    std::string out_dir;   // absolute after parsing
+    std::string out_dir;   // empty: the current directory; absolute after parsing
     bool loader = false;
     std::vector<int32_t> times;
 };
@@ -38,39 +39,25 @@ using Picture = std::vector<uint8_t>;  // RGB rows as the GL gives them, bottom 
 
 Picture loader_picture;
 
-[[noreturn]] void usage(const std::string& problem) {
-    std::fprintf(stderr, "demo_frames: %s\nusage: demo_frames [--data DIR] [--out DIR] [--loader] TIME...\n",
-                 problem.c_str());
-    std::exit(2);
-}
-
-bool parse_time(const char* text, int32_t& out) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || value < INT32_MIN || value > INT32_MAX) return false;
-    out = static_cast<int32_t>(value);
-    return true;
-}
-
 Options parse_options(int argc, char** argv) {
     Options o;
+    ToolCli cli("demo_frames", "Renders frames of the show without a display, one PNG per music time.",
+                "[--data DIR] [--out DIR] [--loader] TIME...");
+    cli.add_data_option(o.data_dir);
+    cli.app().add_option("--out", o.out_dir, "The folder the PNGs go to (default: the current folder)")->type_name("DIR");
+    cli.app().add_flag("--loader", o.loader, "Also write the last loader screen as loader.png");
+    cli.app()
+        .add_option("TIME", o.times, "Music times in ms, drawn in the order given")
+        ->transform(tool_decimal(0, INT32_MAX));
+    cli.parse(argc, argv);
+    if (o.times.empty() && !o.loader) cli.refuse("no music time given");
+    cli.check_data_folder(o.data_dir);
+    // Both are taken from the folder it was started in; the start-up then
+    // changes into the data folder.
     const std::filesystem::path launch = std::filesystem::current_path();
-    o.out_dir = launch.string();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--data" || arg == "--out") {
-            if (i + 1 >= argc) usage(arg + " needs a folder");
-            (arg == "--data" ? o.data_dir : o.out_dir) = (launch / argv[++i]).string();
-        } else if (arg == "--loader") {
-            o.loader = true;
-        } else {
-            int32_t t = 0;
-            if (!parse_time(argv[i], t)) usage("not a music time in ms: " + arg);
-            o.times.push_back(t);
-        }
-    }
-    if (o.times.empty() && !o.loader) usage("no music time given");
+    if (!o.data_dir.empty()) o.data_dir = (launch / o.data_dir).string();
+    o.out_dir = o.out_dir.empty() ? launch.string() : (launch / o.out_dir).string();
+    cli.make_output_folder("--out", o.out_dir);
     return o;
 }
 
@@ -137,7 +124,6 @@ std::string describe_scene(int32_t t) {
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const Options options = parse_options(argc, argv);
-    std::filesystem::create_directories(options.out_dir);
     if (!options.data_dir.empty() && chdir(options.data_dir.c_str()) != 0) {
         std::fprintf(stderr, "demo_frames: cannot enter %s: %s\n", options.data_dir.c_str(), std::strerror(errno));
         return 1;

@@ -88,9 +88,9 @@ void camera_path_sample(TCamera& camera, const TCameraPath& path, float t) {
 
 void camera_path_clear(TCameraPath& path) { path.count = 0; }
 
-void camera_path_save(const TCameraPath& path, const std::string& file_name) {
+std::string camera_path_save(const TCameraPath& path, const std::string& file_name) {
     const int32_t records = std::clamp(path.count, 0, camera_path_slots);
-    file_write_all(file_name, path.cameras.data(), static_cast<size_t>(records) * camera_record_bytes);
+    return file_write_all(file_name, path.cameras.data(), static_cast<size_t>(records) * camera_record_bytes);
 }
 
 void camera_path_load(TCameraPath& path, const std::string& file_name) {

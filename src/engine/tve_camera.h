@@ -29,7 +29,9 @@ struct TCameraPath {
 
 void camera_path_sample(TCamera& camera, const TCameraPath& path, float t);
 void camera_path_clear(TCameraPath& path);
-void camera_path_save(const TCameraPath& path, const std::string& file_name);
+// Returns "" when the file is written, else what failed (the file and the
+// system's reason); a failed save ends nothing.
+[[nodiscard]] std::string camera_path_save(const TCameraPath& path, const std::string& file_name);
 void camera_path_load(TCameraPath& path, const std::string& file_name);
 void camera_path_add(const TCamera& camera, TCameraPath& path);
 

@@ -20,8 +20,24 @@
 
 namespace {
 
-// The missing texture lists already reported.
+// The texture lists already reported, missing or damaged: each is told once.
 std::set<std::string> texture_lists_warned;
+
+// A damaged list is still used for what it holds; one line names the first
+// line that could not be read, shown as text even if the file is not.
+void warn_unreadable_lines(const std::string& list_path, const IniFile& list) {
+    const IniFile::Unreadable& bad = list.unreadable();
+    if (bad.lines == 0 || !texture_lists_warned.insert(list_path).second) return;
+    std::string shown = bad.first_text.substr(0, 60);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    if (shown.size() < bad.first_text.size()) shown += "...";
+    const std::string more = bad.lines > 1 ? " (and " + std::to_string(bad.lines - 1) + " more)" : "";
+    std::fprintf(stderr,
+                 "Texture warning: texture list \"%s\", line %d cannot be read, %s: \"%s\"%s; "
+                 "the rest of the list is used\n",
+                 list_path.c_str(), bad.first_line, bad.first_reason.c_str(), shown.c_str(), more.c_str());
+}
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -239,6 +255,7 @@ void texture_load_ini(TTextureTable& table, const std::string& prefix, const std
         std::fprintf(stderr, "Texture warning: texture list \"%s\" is missing; its textures are not loaded\n",
                      list_path.c_str());
     IniFile list(list_path);
+    warn_unreadable_lines(list_path, list);
     for (int n = 0; n <= 999; ++n) {
         const std::string section = "texture" + std::to_string(n);
         if (!list.section_exists(section)) continue;

@@ -19,8 +19,12 @@ void fatal_error(const std::string& message) {
 #endif
 }
 
+std::string io_failure(const std::string& operation, const std::string& path, const std::string& reason) {
+    return operation + " \"" + path + "\" (" + path_resolve(path) + "): " + reason;
+}
+
 void io_error(const std::string& operation, const std::string& path, const std::string& reason) {
-    fatal_error("I/O error: " + operation + " \"" + path + "\" (" + path_resolve(path) + "): " + reason);
+    fatal_error("I/O error: " + io_failure(operation, path, reason));
 }
 
 namespace {
@@ -89,16 +93,16 @@ bool file_exists(const std::string& path) {
     return stat(path_resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void file_write_all(const std::string& path, const void* data, size_t size) {
+std::string file_write_all(const std::string& path, const void* data, size_t size) {
     std::FILE* f = std::fopen(path_resolve(path).c_str(), "wb");
-    if (!f) io_error_errno("cannot create", path);
+    if (!f) return io_failure("cannot create", path, std::strerror(errno));
     if (size && std::fwrite(data, 1, size, f) != size) {
-        int saved = errno;
+        const std::string failed = io_failure("cannot write", path, std::strerror(errno));
         std::fclose(f);
-        errno = saved;
-        io_error_errno("cannot write", path);
+        return failed;
     }
-    if (std::fclose(f) != 0) io_error_errno("cannot close", path);
+    if (std::fclose(f) != 0) return io_failure("cannot close", path, std::strerror(errno));
+    return "";
 }
 
 void text_append_line(const std::string& path, const std::string& line) {

@@ -33,8 +33,13 @@ std::string path_resolve(const std::string& path);
 
 bool file_exists(const std::string& path);
 
-// Creates or replaces the file and writes the block.
-void file_write_all(const std::string& path, const void* data, size_t size);
+// What a failed file operation went through, as the input/output error says
+// it: the operation, the path as written, the path it reached, the reason.
+std::string io_failure(const std::string& operation, const std::string& path, const std::string& reason);
+
+// Creates or replaces the file and writes the block. Returns "" when it is
+// written, else what failed, as io_failure gives it; nothing ends the program.
+[[nodiscard]] std::string file_write_all(const std::string& path, const void* data, size_t size);
 
 // Appends a line (ended by CR LF) to a text file, creating it when missing.
 void text_append_line(const std::string& path, const std::string& line);

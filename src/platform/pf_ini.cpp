@@ -56,7 +56,8 @@ int32_t parse_integer(const std::string& text) {
 
 }  // namespace
 
-// Lines before the first section and lines without '=' belong to nothing.
+// Lines before the first section and lines without '=' belong to nothing;
+// they are only counted, so that the user can be told.
 IniFile::IniFile(const std::string& path) {
     if (!file_exists(path)) return;
     std::string text = read_whole_file(path);
@@ -64,7 +65,7 @@ IniFile::IniFile(const std::string& path) {
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     Section* current = nullptr;
     size_t pos = 0;
-    while (pos < text.size()) {
+    for (int32_t number = 1; pos < text.size(); ++number) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(pos, end - pos);
@@ -76,13 +77,26 @@ IniFile::IniFile(const std::string& path) {
             size_t close = line.find(']');
             sections_.push_back({trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)), {}});
             current = &sections_.back();
+            if (close == std::string::npos) note_unreadable(number, line, "a section header without ']'");
+            else if (current->name.empty()) note_unreadable(number, line, "a section header without a name");
             continue;
         }
         size_t equals = line.find('=');
-        if (!current || equals == std::string::npos) continue;
-        std::string key = trim(line.substr(0, equals));
-        if (!key.empty()) current->keys.emplace_back(key, trim(line.substr(equals + 1)));
+        std::string key = equals == std::string::npos ? "" : trim(line.substr(0, equals));
+        if (key.empty())
+            note_unreadable(number, line, "neither a section header nor a key");
+        else if (!current)
+            note_unreadable(number, line, "a key before the first section");
+        else
+            current->keys.emplace_back(key, trim(line.substr(equals + 1)));
     }
+}
+
+void IniFile::note_unreadable(int32_t line, const std::string& text, const char* reason) {
+    if (unreadable_.lines++ > 0) return;
+    unreadable_.first_line = line;
+    unreadable_.first_text = text;
+    unreadable_.first_reason = reason;
 }
 
 // A section given twice exists when any of its copies holds a key.

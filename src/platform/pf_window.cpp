@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pf_sdl.h"
+#include "platform/pf_signals.h"
 
 namespace {
 
@@ -252,6 +253,10 @@ void translate_event(const SDL_Event& e) {
 }
 
 void pump_events() {
+    // A signal asks every window to close, as its close box would; the note
+    // waits for a window to take it.
+    if (!windows.empty() && sig_take_close_request())
+        for (auto& [handle, w] : windows) post(handle, WM_CLOSE, 0, 0);
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) translate_event(e);
@@ -273,8 +278,9 @@ bool pf_sdl_video_init() {
     static bool no_display = false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (no_display) return false;
-    // Signals keep their default action (an interrupt ends the program), and
-    // the screen saver stays the desktop's until a window asks to hold it.
+    // SDL installs no signal handlers (the programs install their own close
+    // requests), and the screen saver stays the desktop's until a window asks
+    // to hold it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     bool driver_asked_for = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "common/mediadata.h"
 #include "engine/tve_camera.h"
@@ -86,5 +88,8 @@ void demo_debug_drag(WinPoint cursor) {
 void demo_debug_record() {
     // A full path takes no more cameras; the file is rewritten all the same.
     camera_path_add(global_camera, global_camera_path);
-    camera_path_save(global_camera_path, "default.camera");
+    // A stray click in a folder the show may not write to must not end it.
+    const std::string failed = camera_path_save(global_camera_path, "default.camera");
+    if (!failed.empty())
+        std::fprintf(stderr, "Camera warning: %s; the recorded cameras are not saved, the show plays on\n", failed.c_str());
 }

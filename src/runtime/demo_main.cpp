@@ -12,6 +12,7 @@
 #include "engine/tve_globals.h"
 #include "platform/pf_dialog.h"
 #include "platform/pf_memory.h"
+#include "platform/pf_signals.h"
 #include "runtime/demo_debug.h"
 #include "runtime/demo_start.h"
 #include "runtime/globalscenes.h"
@@ -20,6 +21,12 @@
 namespace {
 
 const char* const window_class_name = "OpenGl";
+
+// An Escape key-down not yet seen by a frame turn. A frame can take hundreds
+// of milliseconds on software GL, so a quick tap's key-up often comes before
+// the next frame turn; the tap still ends the show. Written by the window
+// procedure, read and cleared by the frame turn.
+bool escape_pressed = false;
 
 // Steps 6 to 10 of the window creation fail alike: tear down what exists,
 // say what failed, give up.
@@ -60,6 +67,9 @@ void demo_modules_init() {
 void demo_modules_free() { globaldata_free(); }
 
 int demo_program(bool fullscreen_build) {
+    // First, so that a signal during the loading is not lost: the loop takes
+    // it as its first message, as it would take a click on the close box.
+    sig_install_close_handlers();
     demo_modules_init();
     bool shown = demo_main(fullscreen_build);
     demo_modules_free();
@@ -89,7 +99,8 @@ bool demo_loop_turn() {
     // frame in which the closing scene marks Escape is still shown.
     demo_draw_frame();
     gl_swap_buffers(device_context);
-    bool go_on = key_states[VK_ESCAPE] == 0;
+    bool go_on = key_states[VK_ESCAPE] == 0 && !escape_pressed;
+    escape_pressed = false;
     // After the Escape test, in every frame turn, whatever the test found.
     demo_debug_controls();
     return go_on;
@@ -161,6 +172,7 @@ LResult demo_window_proc(WindowHandle window, uint32_t message, WParam wparam, L
         return 0;
     case WM_KEYDOWN:
         if (wparam < key_states.size()) key_states[wparam] = -1;
+        if (wparam == VK_ESCAPE) escape_pressed = true;
         return 0;
     case WM_KEYUP:
         if (wparam < key_states.size()) key_states[wparam] = 0;

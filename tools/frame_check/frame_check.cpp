@@ -15,13 +15,12 @@
 #include <cstring>
 #include <optional>
 #include <random>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/tve_textures.h"
 #include "frame_scan.h"
+#include "tool_cli.h"
 #include "common/mediadata.h"
 #include "snd_fixed_clock.h"
 #include "platform/pf_window.h"
@@ -48,54 +47,33 @@ struct Options {
     int samples = 0;  // 0: every frame
     uint32_t seed = 0;
     bool seeded = false;
-    std::set<int32_t> slots;  // empty: all
+    std::vector<int32_t> slots;  // empty: all
     bool print = false;
     bool contrast = false;
 };
 
-[[noreturn]] void usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "frame_check: %s\nusage: frame_check [--data DIR] [--slots A,B,...] [--sample N [--seed S]] [--print]\n"
-                 "       frame_check [--data DIR] --contrast\n",
-                 problem.c_str());
-    std::exit(2);
-}
-
-long number(const std::string& text, const std::string& what) {
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno || end == text.c_str() || *end || v < 0) usage("not a " + what + ": " + text);
-    return v;
-}
-
-Options parse_options(int argc, char** argv) {
+// Runs no frame: the slots are checked once the scene table is filled.
+Options parse_options(int argc, char** argv, ToolCli& cli) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usage(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--data") {
-            o.data_dir = value();
-        } else if (arg == "--sample") {
-            o.samples = int(number(value(), "count"));
-            if (o.samples < 1) usage("--sample needs at least 1");
-        } else if (arg == "--seed") {
-            o.seed = uint32_t(number(value(), "seed"));
-            o.seeded = true;
-        } else if (arg == "--slots") {
-            std::stringstream list(value());
-            for (std::string s; std::getline(list, s, ',');) o.slots.insert(int32_t(number(s, "slot")));
-        } else if (arg == "--print") {
-            o.print = true;
-        } else if (arg == "--contrast") {
-            o.contrast = true;
-        } else {
-            usage("unknown argument " + arg);
-        }
-    }
+    cli.add_data_option(o.data_dir);
+    CLI::App& app = cli.app();
+    CLI::Option* slots = app.add_option("--slots", o.slots, "Only these scene-table slots, as A,B,...")
+                             ->delimiter(',')
+                             ->type_name("A,B,...")
+                             ->transform(tool_decimal(0, int32_t(scene_table.size()) - 1));
+    // A thousand runs of eight frames per scene already draw more than the whole sweep.
+    CLI::Option* sample = app.add_option("--sample", o.samples, "N runs of eight frames, 50 ms apart, per scene and sub-scene")
+                              ->type_name("N")
+                              ->transform(tool_decimal(1, 1000));
+    CLI::Option* seed = app.add_option("--seed", o.seed, "Repeats the sample of that seed")
+                            ->type_name("S")
+                            ->transform(tool_decimal(0, UINT32_MAX))
+                            ->needs(sample);
+    CLI::Option* print = app.add_flag("--print", o.print, "Print each frame's figures");
+    app.add_flag("--contrast", o.contrast, "Measure the greetings' contrast instead")->excludes(slots, sample, seed, print);
+    cli.parse(argc, argv);
+    o.seeded = seed->count() > 0;
+    cli.check_data_folder(o.data_dir);
     return o;
 }
 
@@ -212,7 +190,7 @@ int sweep(const Options& o) {
     std::vector<int32_t> run_slot;
     for (int32_t slot = 0; slot < int32_t(scene_table.size()); ++slot) {
         const tve_genericscene* scene = scene_table[size_t(slot)];
-        if (!scene || (!o.slots.empty() && !o.slots.count(slot))) continue;
+        if (!scene || (!o.slots.empty() && std::find(o.slots.begin(), o.slots.end(), slot) == o.slots.end())) continue;
         std::vector<std::vector<int32_t>> mine;
         if (o.samples)
             mine = sampled_runs(slot, *scene, o.samples, rng);
@@ -247,7 +225,8 @@ int sweep(const Options& o) {
                     describe(b.stats).c_str());
     }
     std::printf("%zu frames checked, %zu one-colour frames\n", frames.size(), faults.size());
-    return faults.empty() ? 0 : 1;
+    // A check of nothing passes nothing.
+    return faults.empty() && !frames.empty() ? 0 : 1;
 }
 
 // A texture of one texel of the given colour and alpha.
@@ -269,7 +248,10 @@ public:
     Swapped(const std::string& name, uint32_t texture) {
         for (int32_t i = 0; i < texture_table.count && entry_ < 0; ++i)
             if (texture_table.names[size_t(i)] == name) entry_ = i;
-        if (entry_ < 0) usage("no texture " + name);
+        if (entry_ < 0) {
+            std::fprintf(stderr, "frame_check: the data set has no texture %s\n", name.c_str());
+            std::exit(1);
+        }
         kept_ = texture_table.ids[size_t(entry_)];
         texture_table.ids[size_t(entry_)] = texture;
     }
@@ -355,13 +337,17 @@ int contrast() {
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Options o = parse_options(argc, argv);
+    ToolCli cli("frame_check", "Draws frames of the show and reports those that turn one colour while their neighbours do not.",
+                "[--data DIR] [--slots A,B,...] [--sample N [--seed S]] [--print]\n       frame_check [--data DIR] --contrast");
+    Options o = parse_options(argc, argv, cli);
     if (!o.seeded) o.seed = uint32_t(std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1));
     if (!o.data_dir.empty() && chdir(o.data_dir.c_str()) != 0) {
         std::fprintf(stderr, "frame_check: cannot enter %s: %s\n", o.data_dir.c_str(), std::strerror(errno));
         return 1;
     }
     demo_modules_init();
+    for (int32_t slot : o.slots)
+        if (!scene_table[size_t(slot)]) cli.refuse("--slots: slot " + std::to_string(slot) + " holds no scene");
     snd_fixed_clock_set(0);
     fullscreen_flag = 0;
     if (!demo_create_window("tmvl_dms", 640, 480, 32, false)) return 1;

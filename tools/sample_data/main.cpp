@@ -1,8 +1,10 @@
 // make_sample_data OUTDIR: writes a complete data folder, OUTDIR/data, in the
-// formats the show reads. The same bytes on every run.
+// formats the show reads. The same bytes on every run; an OUTDIR/data that it
+// did not write is never replaced.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "camera_paths.h"
 #include "font.h"
@@ -11,6 +13,7 @@
 #include "output.h"
 #include "soundtrack.h"
 #include "texture_lists.h"
+#include "tool_cli.h"
 
 namespace {
 
@@ -31,14 +34,21 @@ void generate(const DataFolder& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample_data OUTDIR  (writes OUTDIR/data, replacing it)\n");
-        return 2;
-    }
+    ToolCli cli("make_sample_data",
+                "Writes the sample data set, OUTDIR/data, in the formats the show reads; the same bytes on every run. "
+                "An OUTDIR/data it did not write itself is left alone.",
+                "OUTDIR");
+    std::string out_dir;
+    cli.app().add_option("OUTDIR", out_dir, "The folder to write data/ into; made when missing")->required();
+    cli.parse(argc, argv);
+    // An unset variable in a script gives "", which must not mean the current folder.
+    if (out_dir.empty()) cli.refuse("OUTDIR is empty");
+    cli.make_output_folder("OUTDIR", out_dir);
     try {
-        std::filesystem::path root = std::filesystem::path(argv[1]) / "data";
-        std::filesystem::remove_all(root);
-        generate(DataFolder(root.string()));
+        const std::string root = (std::filesystem::path(out_dir) / "data").string();
+        const std::string refused = data_folder_make_fresh(root);
+        if (!refused.empty()) cli.refuse(refused);
+        generate(DataFolder(root));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_sample_data: %s\n", e.what());
         return 1;

@@ -32,6 +32,25 @@ void DataFolder::write_image(const std::string& name, const Image& img, ImageFor
     }
 }
 
+std::string data_folder_make_fresh(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(root, ec);
+    if (fs::exists(status)) {
+        if (!fs::is_directory(fs::status(root, ec)))
+            return root + " is there and is not a folder; it is left as it is";
+        if (!fs::exists(fs::path(root) / data_folder_marker, ec))
+            return root + " is there and was not written by make_sample_data (it has no " + data_folder_marker +
+                   "); it is left as it is: remove it yourself or give another OUTDIR";
+        // A link to a folder of ours goes, the folder it names stays.
+        fs::remove_all(root, ec);
+        if (ec) throw std::runtime_error("cannot remove " + root + ": " + ec.message());
+    }
+    // Marked first, so that a run stopped half-way is still known as ours.
+    DataFolder(root).write_text(data_folder_marker, "Written by make_sample_data, which replaces this folder.\n");
+    return "";
+}
+
 void put_f32(std::vector<uint8_t>& b, float v) {
     uint32_t u;
     std::memcpy(&u, &v, 4);

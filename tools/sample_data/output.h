@@ -28,6 +28,14 @@ private:
     std::string root_;
 };
 
+// The file by which the generator knows a data folder as its own.
+inline const char* const data_folder_marker = ".make_sample_data";
+
+// Makes root an empty data folder holding only the marker. A folder already
+// there is replaced only when it holds the marker; anything else is left as
+// it is. Returns "" or why root was refused.
+std::string data_folder_make_fresh(const std::string& root);
+
 // Little-endian appenders for the binary formats.
 void put_f32(std::vector<uint8_t>& b, float v);
 void put_i32(std::vector<uint8_t>& b, int32_t v);
