@@ -320,6 +320,46 @@ TEST(SampleData, WaterSurfaceIsAFineGrid) {
     EXPECT_LE(step, 25.0f / 8);
 }
 
+// The leaf, drawn thousands of times a frame, carries only its shape: three
+// columns across (the curl), two rows along it. Meshes that need more keep
+// it: the fogged ground plane its grid, the water leaves their rows, which
+// the wave lifts vertex by vertex.
+TEST(SampleData, MeshesCarryTheVerticesTheirDrawsNeed) {
+    struct Case {
+        const char* file;
+        int32_t least_vertices, most_vertices, faces;  // faces 0: any
+    };
+    const Case cases[] = {
+        {"leafsmall.geox", 6, 6, 4},
+        {"plane.geox", 9, 1 << 20, 0},
+        {"waterleafs/leaf_01.geox", 9, 1 << 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> b = bytes_of(at(c.file));
+        ASSERT_GE(b.size(), 8u);
+        EXPECT_GE(i32_at(b, 0), c.least_vertices);
+        EXPECT_LE(i32_at(b, 0), c.most_vertices);
+        if (c.faces) {
+            EXPECT_EQ(i32_at(b, 4), c.faces);
+        }
+    }
+    // Three columns across and two rows along, the middle column raised by
+    // the curl (file z is the height).
+    std::vector<uint8_t> leaf = bytes_of(at("leafsmall.geox"));
+    ASSERT_GE(leaf.size(), 8 + 20 * 6u);
+    std::map<float, std::set<float>> heights_by_column;
+    std::set<float> rows;
+    for (size_t v = 0; v < 6; ++v) {
+        heights_by_column[f32_at(leaf, 8 + 20 * v)].insert(f32_at(leaf, 16 + 20 * v));
+        rows.insert(f32_at(leaf, 12 + 20 * v));
+    }
+    ASSERT_EQ(heights_by_column.size(), 3u);
+    EXPECT_EQ(rows.size(), 2u);
+    const float edge = *heights_by_column.begin()->second.rbegin();
+    EXPECT_GT(*std::next(heights_by_column.begin())->second.begin(), edge);
+}
+
 TEST(SampleData, GlobalListHasEveryTextureTheScenesBind) {
     std::set<std::string> names;
     for (const Section& s : texture_sections(at("globaltextures.ini"))) names.insert(s.count("name") ? s.at("name") : "");
