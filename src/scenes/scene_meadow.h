@@ -18,7 +18,7 @@ struct TMeadow {
 
 enum class MeadowVariant { colour, colour_wide_sky, colour_set_white, black_and_white };
 
-// Number of random draws each build step makes.
+// Number of random draws each step of the layout makes.
 constexpr int32_t meadow_tuft_draws = 4501 * 3;
 constexpr int32_t meadow_tree_draws = 16 * 4;
 constexpr int32_t meadow_grass_draws = 4501 * 3;
