@@ -323,9 +323,9 @@ TEST(SampleData, WaterSurfaceIsAFineGrid) {
 }
 
 // The leaf, drawn thousands of times a frame, carries only its shape: three
-// columns across (the curl), two rows along it. Meshes that need more keep
-// it: the fogged ground plane its grid, the water leaves their rows, which
-// the wave lifts vertex by vertex.
+// columns across (the curl), two rows along it. Meshes whose draws need more
+// vertices keep them: the fogged ground plane its grid, the water leaves their
+// rows, which the wave lifts vertex by vertex.
 TEST(SampleData, MeshesCarryTheVerticesTheirDrawsNeed) {
     struct Case {
         const char* file;
