@@ -27,11 +27,13 @@
 #include "packed/tamvelpack.h"
 #include "runtime/demo_main.h"
 #include "runtime/demo_start.h"
+#include "scenes/scene_atom.h"
+#include "scenes/scene_baken.h"
+#include "scenes/scene_grass.h"
+#include "scenes/scene_greet.h"
 #include "scenes/scene_killfall.h"
-#include "scenes/scene_killme.h"
-#include "scenes/scene_killself.h"
-#include "scenes/scene_meadow.h"
-#include "show_random.h"
+#include "scenes/scene_season.h"
+#include "show_loads.h"
 #include "support/test_support.h"
 #include "swap_watch.h"
 
@@ -321,6 +323,46 @@ TEST(SampleData, WaterSurfaceIsAFineGrid) {
     EXPECT_LE(step, 25.0f / 8);
 }
 
+// The leaf, drawn thousands of times a frame, carries only its shape: three
+// columns across (the curl), two rows along it. Meshes whose draws need more
+// vertices keep them: the fogged ground plane its grid, the water leaves their
+// rows, which the wave lifts vertex by vertex.
+TEST(SampleData, MeshesCarryTheVerticesTheirDrawsNeed) {
+    struct Case {
+        const char* file;
+        int32_t least_vertices, most_vertices, faces;  // faces 0: any
+    };
+    const Case cases[] = {
+        {"leafsmall.geox", 6, 6, 4},
+        {"plane.geox", 9, 1 << 20, 0},
+        {"waterleafs/leaf_01.geox", 9, 1 << 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> b = bytes_of(at(c.file));
+        ASSERT_GE(b.size(), 8u);
+        EXPECT_GE(i32_at(b, 0), c.least_vertices);
+        EXPECT_LE(i32_at(b, 0), c.most_vertices);
+        if (c.faces) {
+            EXPECT_EQ(i32_at(b, 4), c.faces);
+        }
+    }
+    // Three columns across and two rows along, the middle column raised by
+    // the curl (file z is the height).
+    std::vector<uint8_t> leaf = bytes_of(at("leafsmall.geox"));
+    ASSERT_GE(leaf.size(), 8 + 20 * 6u);
+    std::map<float, std::set<float>> heights_by_column;
+    std::set<float> rows;
+    for (size_t v = 0; v < 6; ++v) {
+        heights_by_column[f32_at(leaf, 8 + 20 * v)].insert(f32_at(leaf, 16 + 20 * v));
+        rows.insert(f32_at(leaf, 12 + 20 * v));
+    }
+    ASSERT_EQ(heights_by_column.size(), 3u);
+    EXPECT_EQ(rows.size(), 2u);
+    const float edge = *heights_by_column.begin()->second.rbegin();
+    EXPECT_GT(*std::next(heights_by_column.begin())->second.begin(), edge);
+}
+
 TEST(SampleData, GlobalListHasEveryTextureTheScenesBind) {
     std::set<std::string> names;
     for (const Section& s : texture_sections(at("globaltextures.ini"))) names.insert(s.count("name") ? s.at("name") : "");
@@ -454,10 +496,10 @@ TEST(SampleData, GeneratorWritesTheSameBytesEveryRun) {
     for (const std::string& f : files) EXPECT_TRUE(bytes_of(again + "/" + f) == bytes_of(at(f))) << f;
 }
 
-// The generator lays its camera paths out clear of the meadows that the scenes
-// build from the show's one random sequence, so its copy of that sequence must
-// follow the start-up's: the seed at every loader screen between the loads,
-// and the tufts and trees a meadow builds from the seed the copy names.
+// The generator lays its camera paths out clear of the meadows and the burst
+// that the scenes lay out from the show's one random sequence, so its replay
+// of the loads must follow the start-up's: the seed at every loader screen
+// between the loads, and the tables the loads leave.
 std::vector<uint32_t> seeds_at_screens;
 void note_seed() { seeds_at_screens.push_back(random_seed); }
 
@@ -468,41 +510,35 @@ TEST(SampleData, GeneratorFollowsTheShowsRandomSequence) {
     swap_watch_set(note_seed);  // the start-up presents only loader screens
     demo_start();
     swap_watch_set(nullptr);
+    const std::array<const TMeadow*, 5> shown = {&season_meadow, &grass_meadow, &baken_meadow, &atom_meadow, &greet_meadow};
+    std::vector<TMeadow> shown_meadows;
+    for (const TMeadow* m : shown) shown_meadows.push_back(*m);
+    const std::array<TKillfallTable, 4> shown_burst = {killfall_leaf_angle, killfall_leaf_lift, killfall_leaf_distance,
+                                                       killfall_leaf_life};
 
     // A screen after the loader's textures, one after the shared media, one after each load.
-    ASSERT_EQ(seeds_at_screens.size(), 2 + slot_draws().size());
-    EXPECT_EQ(seeds_at_screens[0], show_seed);
-    for (size_t i = 0; i < slot_draws().size(); ++i)
-        EXPECT_EQ(seeds_at_screens[1 + i], seed_before_slot(slot_draws()[i].slot)) << "slot " << slot_draws()[i].slot;
-    ShowRandom after(seed_before_slot(slot_draws().back().slot));
-    after.skip(slot_draws().back().draws);
-    EXPECT_EQ(seeds_at_screens.back(), after.seed());
+    const std::vector<SlotSeed>& replayed = seeds_between_loads();
+    ASSERT_EQ(seeds_at_screens.size(), 1 + replayed.size());
+    EXPECT_EQ(seeds_at_screens[0], demo_start_seed);
+    for (size_t i = 0; i < replayed.size(); ++i)
+        EXPECT_EQ(seeds_at_screens[1 + i], replayed[i].seed) << "before the load of slot " << replayed[i].slot;
 
-    for (int32_t slot : {5, 7, 13}) {
-        SCOPED_TRACE("meadow of slot " + std::to_string(slot));
-        const bool trees = slot != 13;
-        const MeadowLayout copy = meadow_layout(seed_before_slot(slot), trees);
-        random_seed = seed_before_slot(slot);
-        TMeadow built;
-        scene_meadow_build_tufts(built);
-        if (trees) scene_meadow_build_trees(built);
-        for (size_t i = 0; i < copy.tufts.size(); ++i)
-            ASSERT_EQ((std::array<float, 3>{copy.tufts[i].x, copy.tufts[i].y, copy.tufts[i].z}), built.meadow_tufts[i]) << i;
-        for (size_t i = 0; i < copy.trees.size() && trees; ++i)
-            EXPECT_EQ((std::array<float, 3>{copy.trees[i].x, copy.trees[i].y, copy.trees[i].z}), built.meadow_trees[i]) << i;
+    const ShowMeadows& m = show_meadows();
+    const std::array<const TMeadow*, 5> generated = {&m.season, &m.grass, &m.baken, &m.atom, &m.greet};
+    for (size_t k = 0; k < generated.size(); ++k) {
+        SCOPED_TRACE("meadow " + std::to_string(k));
+        EXPECT_EQ(generated[k]->meadow_tufts, shown_meadows[k].meadow_tufts);
+        EXPECT_EQ(generated[k]->meadow_trees, shown_meadows[k].meadow_trees);
+        EXPECT_EQ(generated[k]->meadow_tuft_height, shown_meadows[k].meadow_tuft_height);
+        EXPECT_EQ(generated[k]->meadow_tuft_turn, shown_meadows[k].meadow_tuft_turn);
     }
-
-    // The killfall leaves the copy lays out start where the kill container's
-    // first two sub-scenes leave the sequence, and take killfall's whole load.
-    random_seed = seed_before_slot(11);
-    tscene_killme().load();
-    tscene_killself().load();
-    ShowRandom burst_start(seed_before_slot(11));
-    burst_start.skip(5 * 301 * 7 + 5 * 501 * 7);
-    EXPECT_EQ(random_seed, burst_start.seed());
-    tscene_killfall().load();
-    burst_start.skip(int64_t(killfall_burst().size()) * 7);
-    EXPECT_EQ(random_seed, burst_start.seed());
+    const std::vector<BurstLeaf> burst = killfall_burst();
+    ASSERT_EQ(burst.size(), size_t(killfall_kinds * killfall_kind_leaves));
+    for (size_t i = 0; i < burst.size(); ++i) {
+        const size_t kind = i / killfall_kind_leaves, j = i % killfall_kind_leaves;
+        const std::array<float, 4> got = {burst[i].angle, burst[i].lift, burst[i].distance, burst[i].life};
+        for (size_t f = 0; f < got.size(); ++f) ASSERT_EQ(got[f], shown_burst[f][kind][j]) << "leaf " << i << " field " << f;
+    }
 }
 
 // The generator checks each path as the show will play it, so its sampler

@@ -165,7 +165,7 @@ TEST_F(SceneBlocks, BallListAccumulatesItsTurnsAndDrawsOncePerPlane) {
     glPushMatrix();
         glTranslatef(3, 5, 7);
         const Matrix before = modelview();
-        list = scene_plane_ball_list_build(n);
+        list = scene_plane_ball_list_build(scene_plane_ball_turns(n));
         EXPECT_EQ(random_seed, seed) << "exactly one draw per plane";
         EXPECT_EQ(modelview(), before);
     glPopMatrix();
@@ -197,7 +197,7 @@ TEST_F(SceneBlocks, BallListDrawAddsWithoutDepthWritesAndLeavesOneOneBlend) {
     const uint32_t light = make_solid_texture(100, 100, 100, 255);
     texture_table_add(texture_table, "lightsphere", light);
     random_seed = 1;
-    const uint32_t list = scene_plane_ball_list_build(1);
+    const uint32_t list = scene_plane_ball_list_build(scene_plane_ball_turns(1));
     pixel_view();
     glClearColor(50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1);
     glClearDepth(1);

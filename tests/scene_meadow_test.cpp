@@ -132,7 +132,8 @@ protected:
 TEST_F(Meadow, BuildDrawsTuftsTreesAndHeightsInOrder) {
     uint32_t model = random_seed;
     TMeadow meadow;
-    scene_meadow_build(meadow);
+    scene_meadow_layout(meadow);
+    scene_meadow_build_lists(meadow);
 
     for (size_t i = 0; i < meadow.meadow_tufts.size(); ++i) {
         const float x = static_cast<float>((next_random(model) - 0.5) * 800);
@@ -167,14 +168,17 @@ TEST_F(Meadow, BuildDrawsTuftsTreesAndHeightsInOrder) {
 
 TEST_F(Meadow, TwoBuildsInARowGetDifferentLayoutsAndARerunTheSame) {
     TMeadow first, second;
-    scene_meadow_build(first);
-    scene_meadow_build(second);
+    scene_meadow_layout(first);
+    scene_meadow_build_lists(first);
+    scene_meadow_layout(second);
+    scene_meadow_build_lists(second);
     EXPECT_NE(first.meadow_tufts[0], second.meadow_tufts[0]);
     EXPECT_NE(first.meadow_trees[0], second.meadow_trees[0]);
 
     random_seed = 0x34873137u;
     TMeadow again;
-    scene_meadow_build(again);
+    scene_meadow_layout(again);
+    scene_meadow_build_lists(again);
     EXPECT_EQ(again.meadow_tufts, first.meadow_tufts);
     EXPECT_EQ(again.meadow_trees, first.meadow_trees);
 }
@@ -184,13 +188,16 @@ TEST_F(Meadow, GrassListFreezesEachTuftsHeightAndTurn) {
     TMeadow meadow;
     scene_meadow_build_tufts(meadow);
     uint32_t model = random_seed;
-    // Compiled only: building the list draws nothing.
-    EXPECT_TRUE(feedback_polygons([&] { scene_meadow_build_grass_list(meadow); }).empty());
+    scene_meadow_build_grass_turns(meadow);
     EXPECT_EQ(random_seed, [&] {
         uint32_t s = model;
         for (int i = 0; i < meadow_grass_draws; ++i) next_random(s);
         return s;
     }());
+    // Compiled only: building the list draws nothing, on the screen or from the sequence.
+    const uint32_t drawn = random_seed;
+    EXPECT_TRUE(feedback_polygons([&] { scene_meadow_build_grass_list(meadow); }).empty());
+    EXPECT_EQ(random_seed, drawn);
 
     // A strip of the field around x = 0 keeps the feedback small; the tufts
     // come back in list order, those outside the strip clipped away.
@@ -257,6 +264,7 @@ TEST_F(Meadow, GrassListHeightsAreTheFloatOfTheDoubleSum) {
     scene_meadow_build_tufts(meadow);
     for (auto& tuft : meadow.meadow_tufts) tuft = {0, 0, 0};
     uint32_t model = random_seed;
+    scene_meadow_build_grass_turns(meadow);
     scene_meadow_build_grass_list(meadow);
 
     glViewport(0, -1024, 640, 2048);
@@ -408,7 +416,8 @@ TEST_F(Meadow, EachLookBindsItsTexturesAndSkyScale) {
     mesh_sphere = square_mesh(3, 2, -1);
     mesh_plane = square_mesh(10, 1, 0);
     TMeadow meadow;
-    scene_meadow_build(meadow);  // empty grass and tree meshes: the lists draw nothing
+    scene_meadow_layout(meadow);  // empty grass and tree meshes: the lists draw nothing
+    scene_meadow_build_lists(meadow);
     const LookCase cases[] = {
         {MeadowVariant::colour, {0, 0, 255}, {0, 255, 0}, false},
         {MeadowVariant::colour_wide_sky, {0, 0, 255}, {0, 255, 0}, true},
@@ -482,7 +491,8 @@ TEST_F(Meadow, SkyIsNeverFoggedWhileTheGroundFadesToWhite) {
     mesh_sphere = square_mesh(3, 2, -1);
     mesh_plane = square_mesh(10, 1, 0);
     TMeadow meadow;
-    scene_meadow_build(meadow);
+    scene_meadow_layout(meadow);
+    scene_meadow_build_lists(meadow);
     glFogfv(GL_FOG_COLOR, std::array<GLfloat, 4>{0, 0, 0, 1}.data());
     horizon_view(1);  // everything past one unit is all fog
     scene_meadow_draw(meadow, MeadowVariant::colour);
@@ -527,6 +537,7 @@ TEST_F(Meadow, EachLookCutsOutItsOwnGrassAndTrees) {
     meadow.meadow_tufts[0] = {0, -24, 0};
     for (auto& tree : meadow.meadow_trees) tree = {5000, 0, 0};
     meadow.meadow_trees[0] = {0, 0, 0};
+    scene_meadow_build_grass_turns(meadow);
     scene_meadow_build_grass_list(meadow);
     scene_meadow_build_tree_list(meadow);
     struct Case {
@@ -563,6 +574,7 @@ TEST_F(Meadow, GrassPassesOnlyWhereTextureTimesColourAlphaExceedsOneHalf) {
     // One tuft under the eye, the others far out of view.
     for (auto& tuft : meadow.meadow_tufts) tuft = {5000, -24, 0};
     meadow.meadow_tufts[0] = {0, -24, 0};
+    scene_meadow_build_grass_turns(meadow);
     scene_meadow_build_grass_list(meadow);
     scene_meadow_build_tree_list(meadow);
 
@@ -604,7 +616,8 @@ TEST_F(Meadow, DrawLeavesFogAndAlphaTestOffTheTreeTextureBoundAndTheMatrixAsFoun
     mesh_grass = triangle_mesh();
     mesh_tree = triangle_mesh();
     TMeadow meadow;
-    scene_meadow_build(meadow);
+    scene_meadow_layout(meadow);
+    scene_meadow_build_lists(meadow);
     const StateCase cases[] = {
         {MeadowVariant::colour, "tree", {0.25f, 0.5f, 0.75f, 0.75f}},
         {MeadowVariant::colour_wide_sky, "tree", {0.25f, 0.5f, 0.75f, 0.75f}},

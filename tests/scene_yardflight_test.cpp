@@ -352,7 +352,7 @@ TEST_F(YardFlight, WaterfilledBallComesFromTheFirstDrawsAndFollowsTheBlur) {
     water.end_time = 100000;
     water.load();
     random_seed = seed;
-    const uint32_t reference = scene_plane_ball_list_build(5);
+    const uint32_t reference = scene_plane_ball_list_build(scene_plane_ball_turns(5));
 
     for (int32_t t : {0, 99999}) {
         SCOPED_TRACE(testing::Message() << "sub-time " << t);

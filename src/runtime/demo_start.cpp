@@ -104,7 +104,7 @@ void start_sound() {
 
 void demo_start() {
     log_enabled = false;
-    random_seed = 881275191;
+    random_seed = demo_start_seed;
     set_gl_defaults();
     create_frame_textures();
     view_begin_2d();

@@ -1,6 +1,11 @@
 // The start-up between context creation and the first frame, and the loader screen.
 #pragma once
 
+#include <cstdint>
+
+// The random sequence starts here: every load draws its tables from it.
+inline constexpr uint32_t demo_start_seed = 881275191;
+
 void demo_start();
 void demo_loader_screen();
 // Behind the last loader screen: draws every scene and sub-scene once so that

@@ -38,15 +38,6 @@ namespace {
 
 constexpr const char* waterleafs_folder = "Data\\waterleafs\\";
 
-// These are the first 2000 draws after seeding; x is drawn before y.
-void load_noise_offsets() {
-    for (TVector3& offset : noise_offsets) {
-        offset.x = static_cast<float>(0.8L * static_cast<long double>(globals_random()));
-        offset.y = static_cast<float>(0.8L * static_cast<long double>(globals_random()));
-        offset.z = 0;
-    }
-}
-
 // The leaf is drawn thousands of times a frame, so it goes through a display list.
 void load_leaf() {
     geox_load(mesh_leafsmall, "Data\\leafsmall.geox");
@@ -118,8 +109,17 @@ void free_set(TGeoxScene& set) {
 
 }  // namespace
 
+// These are the first 2000 draws after seeding; x is drawn before y.
+void globaldata_load_draws() {
+    for (TVector3& offset : noise_offsets) {
+        offset.x = static_cast<float>(0.8L * static_cast<long double>(globals_random()));
+        offset.y = static_cast<float>(0.8L * static_cast<long double>(globals_random()));
+        offset.z = 0;
+    }
+}
+
 void globaldata_load() {
-    load_noise_offsets();
+    globaldata_load_draws();
     texture_load_ini(texture_table, "", "Data\\globaltextures.ini", "Data\\");
     load_leaf();
     geox_load(mesh_plane, "Data\\plane.geox");

@@ -37,3 +37,6 @@ extern TGeoxScene meshset_burn;
 
 void globaldata_load();
 void globaldata_free();
+// The load's draws from the shared random sequence (its first step, the
+// film-grain offsets), on the CPU only.
+void globaldata_load_draws();

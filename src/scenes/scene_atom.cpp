@@ -90,9 +90,14 @@ TVector3 atom_sprite_path(float p, float rest, float s) {
     }
 }
 
-void tscene_atom::load() {
+void atom_load_draws() {
     fill_tables();
-    scene_meadow_build(atom_meadow);
+    scene_meadow_layout(atom_meadow);
+}
+
+void tscene_atom::load() {
+    atom_load_draws();
+    scene_meadow_build_lists(atom_meadow);
     camera_path_load(atom_path, "data\\atom.camera");
 }
 

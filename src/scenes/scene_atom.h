@@ -21,6 +21,9 @@ extern std::array<TVector3, 1000> atom_jitter;  // eye offsets, one per thousand
 extern std::array<float, 3501> atom_sprite_phase;
 extern std::array<TVector3, 3501> atom_sprite_offset;  // y = 0
 extern TMeadow atom_meadow;
+// Every draw of the load, in its order, on the CPU only: the sprite tables,
+// then the meadow's layout.
+void atom_load_draws();
 
 // Where a sprite at phase s of its cycle is carried at progress p, with
 // rest = 1 - p: the climb, or the point on its orbit.

@@ -71,9 +71,14 @@ void draw_fountain(float p) {
 
 }  // namespace
 
-void tscene_baken::load() {
+void baken_load_draws() {
     fill_fountain();
-    scene_meadow_build(baken_meadow);
+    scene_meadow_layout(baken_meadow);
+}
+
+void tscene_baken::load() {
+    baken_load_draws();
+    scene_meadow_build_lists(baken_meadow);
     camera_path_load(baken_path, "data\\baken.camera");
 }
 

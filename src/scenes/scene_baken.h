@@ -20,3 +20,6 @@ extern TCameraPath baken_path;
 extern TMeadow baken_meadow;
 extern std::array<TVector3, 2501> baken_leaf_ring;  // landing point of each leaf, y = 0
 extern std::array<float, 2501> baken_leaf_phase;
+// Every draw of the load, in its order, on the CPU only: the fountain's
+// tables, then the meadow's layout.
+void baken_load_draws();

@@ -37,14 +37,19 @@ void scene_sky_dome() {
     glPopMatrix();
 }
 
-uint32_t scene_plane_ball_list_build(int32_t n) {
+std::vector<float> scene_plane_ball_turns(int32_t n) {
+    std::vector<float> turns;
+    for (int32_t i = 0; i < n; ++i) turns.push_back(static_cast<float>(globals_random() * 1440));
+    return turns;
+}
+
+uint32_t scene_plane_ball_list_build(const std::vector<float>& turns) {
     // The push and pop run at once; nothing inside the list pushes, so the
     // recorded turns accumulate plane after plane.
     glPushMatrix();
         const uint32_t list = glGenLists(1);
         glNewList(list, GL_COMPILE);
-            for (int32_t i = 0; i < n; ++i) {
-                const float angle = static_cast<float>(globals_random() * 1440);
+            for (const float angle : turns) {
                 glRotatef(angle, 1, 0.7f, 1.2f);
                 geox_draw_textured(mesh_plane);
             }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/tve_geox.h"
 #include "scenes/globaldata.h"
@@ -28,9 +29,11 @@ void scene_yard_backdrop();
 // and subbaken scenes; the meadow draws a dome of its own).
 void scene_sky_dome();
 
-// Compiles N planes, each after a random turn, with no matrix push inside the
-// list, so the turns accumulate when it runs. Makes exactly N random draws.
-uint32_t scene_plane_ball_list_build(int32_t n);
+// The turns of a ball of N planes, one random draw each (CPU only); then the
+// ball compiled from them: each plane after its turn, with no matrix push
+// inside the list, so the turns accumulate when it runs.
+std::vector<float> scene_plane_ball_turns(int32_t n);
+uint32_t scene_plane_ball_list_build(const std::vector<float>& turns);
 // Adds the ball to the frame without writing depth; the blend function stays (ONE, ONE).
 void scene_plane_ball_list_draw(uint32_t list, float s);
 void scene_plane_ball_list_draw(uint32_t list, float x, float y, float z, float s);

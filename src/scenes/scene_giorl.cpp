@@ -76,8 +76,7 @@ void draw_burn(float p) {
 
 }  // namespace
 
-void tscene_giorl::load() {
-    camera_path_load(giorl_path, "data\\giorl.camera");
+void giorl_load_draws() {
     for (int32_t i = 0; i < giorl_leaf_count; ++i) {
         const float x = f32((globals_random() - 0.5L) * 80);
         const float z = f32((globals_random() - 0.5L) * 80);
@@ -85,6 +84,11 @@ void tscene_giorl::load() {
         giorl_leaf_pos[static_cast<size_t>(i)] = {x, 0, z};
         giorl_leaf_phase[static_cast<size_t>(i)] = phase;
     }
+}
+
+void tscene_giorl::load() {
+    camera_path_load(giorl_path, "data\\giorl.camera");
+    giorl_load_draws();
 }
 
 void tscene_giorl::draw(int32_t t) {

@@ -15,6 +15,8 @@ inline constexpr int32_t giorl_leaf_count = 11001;
 extern TCameraPath giorl_path;
 extern std::array<TVector3, giorl_leaf_count> giorl_leaf_pos;
 extern std::array<float, giorl_leaf_count> giorl_leaf_phase;
+// Every draw of the load, in its order, on the CPU only: the leaf tables.
+void giorl_load_draws();
 
 class tscene_giorl : public tve_genericscene {
 public:

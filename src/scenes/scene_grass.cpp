@@ -9,13 +9,17 @@
 #include "scenes/scene_meadow.h"
 #include "scenes/scene_overlays.h"
 
+TMeadow grass_meadow;
+
 namespace {
 TCameraPath grass_path;
-TMeadow grass_meadow;  // written once by the load
 }
 
+void grass_load_draws() { scene_meadow_layout(grass_meadow); }
+
 void tscene_grass::load() {
-    scene_meadow_build(grass_meadow);
+    grass_load_draws();
+    scene_meadow_build_lists(grass_meadow);
     camera_path_load(grass_path, "data\\grass.camera");
 }
 

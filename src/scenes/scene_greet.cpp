@@ -21,10 +21,11 @@ const std::array<std::string, 16> greet_names = {
     "sorrel",   "fernway", "hv11 visitors", "",
 };
 
+TMeadow greet_meadow;
+
 namespace {
 
 TCameraPath greet_path;
-TMeadow greet_meadow;  // only the tufts and the grass list are built
 
 const std::string line_fixed = "we have no vornet for";
 
@@ -73,9 +74,14 @@ void draw_figure() {
 
 }  // namespace
 
+void greet_load_draws() {
+    scene_meadow_build_tufts(greet_meadow);
+    scene_meadow_build_grass_turns(greet_meadow);
+}
+
 void tscene_greet::load() {
     camera_path_load(greet_path, "data\\dead.camera");
-    scene_meadow_build_tufts(greet_meadow);
+    greet_load_draws();
     scene_meadow_build_grass_list(greet_meadow);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/tve_scenes.h"
+#include "scenes/scene_meadow.h"
 
 class tscene_greet : public tve_genericscene {
 public:
@@ -16,3 +17,8 @@ public:
 
 // Entry k is shown while trunc(16p) = k; the first and the last are empty.
 extern const std::array<std::string, 16> greet_names;
+
+extern TMeadow greet_meadow;  // only the tufts and the grass list are built
+// Every draw of the load, in its order, on the CPU only: the tufts, their
+// heights and turns.
+void greet_load_draws();

@@ -16,20 +16,21 @@
 #include "scenes/scene_math.h"
 #include "scenes/scene_overlays.h"
 
+TKillfallTable killfall_leaf_angle;
+TKillfallTable killfall_leaf_lift;
+TKillfallTable killfall_leaf_distance;
+TKillfallTable killfall_leaf_life;
+
 namespace {
 
-constexpr int32_t kinds = 5;
-constexpr int32_t kind_leaves = 701;
+constexpr int32_t kinds = killfall_kinds;
+constexpr int32_t kind_leaves = killfall_kind_leaves;
 constexpr float landing = 0.0625f;  // the folded progress at which the body lands
-using LeafTable = std::array<std::array<float, kind_leaves>, kinds>;  // [kind - 1][leaf]
+using LeafTable = TKillfallTable;
 
 // Written by the load only.
 TCameraPath killfall_path_1;
 TCameraPath killfall_path_2;
-LeafTable killfall_leaf_angle;
-LeafTable killfall_leaf_lift;
-LeafTable killfall_leaf_distance;
-LeafTable killfall_leaf_life;
 LeafTable killfall_leaf_tumble;
 LeafTable killfall_leaf_turn;
 
@@ -77,9 +78,7 @@ void draw_growing_decal(float p) {
 
 }  // namespace
 
-void tscene_killfall::load() {
-    camera_path_load(killfall_path_1, "data\\killfall1.camera");
-    camera_path_load(killfall_path_2, "data\\killfall2.camera");
+void killfall_load_draws() {
     for (size_t i = 0; i < kinds; ++i) {
         for (size_t j = 0; j < kind_leaves; ++j) {
             killfall_leaf_angle[i][j] = r_float(360.0L * globals_random());
@@ -91,6 +90,12 @@ void tscene_killfall::load() {
             killfall_leaf_turn[i][j] = r_float(360.0L * globals_random());
         }
     }
+}
+
+void tscene_killfall::load() {
+    camera_path_load(killfall_path_1, "data\\killfall1.camera");
+    camera_path_load(killfall_path_2, "data\\killfall2.camera");
+    killfall_load_draws();
 }
 
 void tscene_killfall::draw(int32_t t) {

@@ -62,7 +62,7 @@ void draw_dead_decal() {
 
 }  // namespace
 
-void tscene_killme::load() {
+void killme_load_draws() {
     for (size_t i = 0; i < groups; ++i) {
         for (size_t j = 0; j < group_leaves; ++j) {
             killme_leaf_angle[i][j] = static_cast<float>(360.0L * globals_random());
@@ -72,6 +72,10 @@ void tscene_killme::load() {
             killme_leaf_turn[i][j] = static_cast<float>(360.0L * globals_random());
         }
     }
+}
+
+void tscene_killme::load() {
+    killme_load_draws();
     camera_path_load(killme_path, "data\\killme1.camera");
 }
 

@@ -11,3 +11,6 @@ public:
     void draw(int32_t t) override;
     void load() override;
 };
+
+// Every draw of the load, in its order, on the CPU only: the leaf tables.
+void killme_load_draws();

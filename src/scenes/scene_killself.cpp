@@ -64,7 +64,7 @@ TVector3 killself_leaf_arc(float p, float phase, float reach) {
             r_float(290 * (std::cos(pi * f / 2) - 1) + 258), 195.2f};
 }
 
-void tscene_killself::load() {
+void killself_load_draws() {
     for (size_t i = 0; i < kinds; ++i) {
         for (size_t j = 0; j < kind_leaves; ++j) {
             killself_leaf_reach[i][j] = r_float(150.0L * globals_random() + 80);
@@ -72,9 +72,13 @@ void tscene_killself::load() {
             killself_leaf_phase[i][j] = r_float(globals_random());
         }
     }
+    kill_discard_draws(kinds * kind_leaves * 3);
+}
+
+void tscene_killself::load() {
+    killself_load_draws();
     camera_path_load(killself_path_1, "data\\killself1.camera");
     camera_path_load(killself_path_2, "data\\killself2.camera");
-    kill_discard_draws(kinds * kind_leaves * 3);
 }
 
 void tscene_killself::draw(int32_t t) {

@@ -15,3 +15,7 @@ public:
     void draw(int32_t t) override;
     void load() override;
 };
+
+// Every draw of the load, in its order, on the CPU only: the leaf tables,
+// then draws nothing uses.
+void killself_load_draws();

@@ -72,7 +72,7 @@ void killthroat_place_leaves(float p) {
     global_camera = saved;
 }
 
-void tscene_killthroat::load() {
+void killthroat_load_draws() {
     for (size_t i = 0; i < killthroat_leaf_phase.size(); ++i) {
         killthroat_leaf_phase[i] = r_float(globals_random());
         // Three draws in x, y, z order: each component is drawn on its own line.
@@ -81,6 +81,10 @@ void tscene_killthroat::load() {
         const float z = spread();
         killthroat_leaf_offset[i] = {x, y, z};
     }
+}
+
+void tscene_killthroat::load() {
+    killthroat_load_draws();
     camera_path_load(killthroat_path, "data\\killthroat.camera");
     camera_path_load(throat_path, "data\\throat.path");
 }

@@ -14,6 +14,9 @@ public:
     void load() override;
 };
 
+// Every draw of the load, in its order, on the CPU only: the leaf tables.
+void killthroat_load_draws();
+
 inline constexpr int32_t killthroat_leaves = 6501;
 
 // The stream's leaf positions of the current frame; the draw rewrites them

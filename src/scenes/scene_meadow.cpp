@@ -67,17 +67,24 @@ void scene_meadow_build_trees(TMeadow& meadow) {
     }
 }
 
+void scene_meadow_build_grass_turns(TMeadow& meadow) {
+    for (size_t i = 0; i < meadow.meadow_tufts.size(); ++i) {
+        const double a = globals_random();
+        const double b = globals_random();
+        meadow.meadow_tuft_height[i] = static_cast<float>(a * b * 2 + 1);
+        meadow.meadow_tuft_turn[i] = static_cast<float>(globals_random() * 360);
+    }
+}
+
 void scene_meadow_build_grass_list(TMeadow& meadow) {
     meadow.meadow_grass_list = glGenLists(1);
     glNewList(meadow.meadow_grass_list, GL_COMPILE);
-        // Each tuft's height and turn are drawn now and frozen into the list.
-        for (const auto& tuft : meadow.meadow_tufts) {
+        for (size_t i = 0; i < meadow.meadow_tufts.size(); ++i) {
+            const auto& tuft = meadow.meadow_tufts[i];
             glPushMatrix();
                 glTranslatef(tuft[0], tuft[1], tuft[2]);
-                const double a = globals_random();
-                const double b = globals_random();
-                glScalef(2, static_cast<float>(a * b * 2 + 1), 2);
-                glRotatef(static_cast<float>(globals_random() * 360), 0, 1, 0);
+                glScalef(2, meadow.meadow_tuft_height[i], 2);
+                glRotatef(meadow.meadow_tuft_turn[i], 0, 1, 0);
                 geox_draw_textured(mesh_grass);
             glPopMatrix();
         }
@@ -101,9 +108,13 @@ void scene_meadow_build_tree_list(TMeadow& meadow) {
     glEndList();
 }
 
-void scene_meadow_build(TMeadow& meadow) {
+void scene_meadow_layout(TMeadow& meadow) {
     scene_meadow_build_tufts(meadow);
     scene_meadow_build_trees(meadow);
+    scene_meadow_build_grass_turns(meadow);
+}
+
+void scene_meadow_build_lists(TMeadow& meadow) {
     scene_meadow_build_grass_list(meadow);
     scene_meadow_build_tree_list(meadow);
 }

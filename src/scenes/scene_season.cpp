@@ -15,10 +15,11 @@
 #include "scenes/scene_overlays.h"
 #include "scenes/scene_math.h"
 
+TMeadow season_meadow;
+
 namespace {
 
 TCameraPath season_path;
-TMeadow season_meadow;  // written once by the load
 
 // Made once, so that drawing a caption allocates nothing.
 const std::string line_redrum = "redrum";
@@ -49,8 +50,11 @@ void draw_pane_depth() {
 
 }  // namespace
 
+void season_load_draws() { scene_meadow_layout(season_meadow); }
+
 void tscene_season::load() {
-    scene_meadow_build(season_meadow);
+    season_load_draws();
+    scene_meadow_build_lists(season_meadow);
     camera_path_load(season_path, "data\\season.camera");
 }
 

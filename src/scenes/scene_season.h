@@ -5,9 +5,14 @@
 #include <cstdint>
 
 #include "common/tve_scenes.h"
+#include "scenes/scene_meadow.h"
 
 class tscene_season : public tve_genericscene {
 public:
     void draw(int32_t t) override;
     void load() override;
 };
+
+extern TMeadow season_meadow;  // written once by the load
+// Every draw of the load, in its order, on the CPU only: the meadow's layout.
+void season_load_draws();

@@ -71,8 +71,7 @@ TSmallfallLeaf smallfall_leaf(int32_t j, float pw, float offset, float phase, fl
     return leaf;
 }
 
-void tscene_smallfall::load() {
-    camera_path_load(smallfall_path, "data\\smallfall.camera");
+void smallfall_load_draws() {
     for (size_t k = 0; k < static_cast<size_t>(smallfall_kinds); ++k) {
         for (size_t j = 0; j < static_cast<size_t>(smallfall_leaves); ++j) {
             smallfall_offset[k][j] = static_cast<float>((globals_random() - 0.5L) * 220);
@@ -80,6 +79,11 @@ void tscene_smallfall::load() {
             smallfall_drift[k][j] = static_cast<float>((globals_random() - 0.5L) * 2150 * 0.7L);
         }
     }
+}
+
+void tscene_smallfall::load() {
+    camera_path_load(smallfall_path, "data\\smallfall.camera");
+    smallfall_load_draws();
 }
 
 void tscene_smallfall::draw(int32_t t) {

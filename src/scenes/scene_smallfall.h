@@ -23,6 +23,8 @@ extern TCameraPath smallfall_path;
 extern TSmallfallTable smallfall_offset;  // sideways offset X, in [-110, 110)
 extern TSmallfallTable smallfall_phase;   // phase PH, in [0, 1)
 extern TSmallfallTable smallfall_drift;   // depth drift D, in [-752.5, 752.5)
+// Every draw of the load, in its order, on the CPU only: the three tables.
+void smallfall_load_draws();
 
 // The surging clock: p slowed at the ends of each eighth, hurried in its middle.
 float smallfall_warp(float p);

@@ -103,13 +103,18 @@ float sphere_glow_mix(const TSphereClock& c) {
     return static_cast<float>(0.75L * std::sqrt(static_cast<long double>(c.e)));
 }
 
-void tscene_sphere::load() {
+std::vector<float> sphere_load_draws() {
     for (int32_t i = 0; i < 501; ++i) globals_random();  // unused, but they advance the generator
+    std::vector<float> ball_turns = scene_plane_ball_turns(10);
+    fill_leaf_tables();
+    return ball_turns;
+}
+
+void tscene_sphere::load() {
     // The load runs once for each of the three objects; only the newest ball is
     // drawn, and the older ones stay with the context like every other list.
-    sphere_ball_list = scene_plane_ball_list_build(10);
+    sphere_ball_list = scene_plane_ball_list_build(sphere_load_draws());
     camera_path_load(sphere_path, "data\\sphere1.camera");
-    fill_leaf_tables();
 }
 
 void tscene_sphere::draw(int32_t t) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "common/tve_scenes.h"
 #include "engine/tve_camera.h"
@@ -23,6 +24,10 @@ extern TCameraPath sphere_path;
 extern uint32_t sphere_ball_list;
 extern std::array<std::array<float, sphere_leaves>, sphere_kinds> sphere_leaf_phase;
 extern std::array<std::array<TVector3, sphere_leaves>, sphere_kinds> sphere_leaf_dir;
+
+// Every draw of the load, in its order, on the CPU only: the leaf tables
+// filled, the ball's turns returned.
+std::vector<float> sphere_load_draws();
 
 // The beat clock e and the warped progress p' at progress p.
 struct TSphereClock {

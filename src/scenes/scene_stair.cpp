@@ -47,7 +47,7 @@ long double stair_leaf_clock(long double w, float p, long double phase) {
     return frac(w * p + phase);
 }
 
-void tscene_stair::load() {
+std::vector<float> stair_load_draws() {
     for (int32_t i = 0; i < stair_leaf_count; ++i) {
         const float x = f32((globals_random() - 0.5L) * 250);
         const float z = f32((globals_random() - 0.5L) * 250);
@@ -55,7 +55,11 @@ void tscene_stair::load() {
         stair_leaf_pos[static_cast<size_t>(i)] = {x, 0, z};
         stair_leaf_phase[static_cast<size_t>(i)] = phase;
     }
-    stair_ball_list = scene_plane_ball_list_build(stair_ball_planes);
+    return scene_plane_ball_turns(stair_ball_planes);
+}
+
+void tscene_stair::load() {
+    stair_ball_list = scene_plane_ball_list_build(stair_load_draws());
     camera_path_load(stair_path, "data\\stair.camera");
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "common/tve_scenes.h"
 #include "engine/tve_camera.h"
@@ -16,6 +17,9 @@ extern TCameraPath stair_path;
 extern uint32_t stair_ball_list;
 extern std::array<TVector3, stair_leaf_count> stair_leaf_pos;  // y stays 0
 extern std::array<float, stair_leaf_count> stair_leaf_phase;
+// Every draw of the load, in its order, on the CPU only: the leaf tables
+// filled, the ball's turns returned.
+std::vector<float> stair_load_draws();
 
 // The fraction of its turn a leaf of rate w and the given phase has made at
 // progress p.

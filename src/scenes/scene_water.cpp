@@ -53,9 +53,13 @@ float water_wave_extended(const TWaterWave& wave, float a, float b) {
     return static_cast<float>(wave.amplitude * (first + second));
 }
 
+void water_load_draws() {
+    for (int32_t i = 0; i < water_unused_draws; ++i) globals_random();
+}
+
 void water_load(TCameraPath& path, const std::string& file_name) {
     camera_path_load(path, file_name);
-    for (int32_t i = 0; i < water_unused_draws; ++i) globals_random();
+    water_load_draws();
 }
 
 void water_surface_heights(const TWaterWave& wave) {

@@ -27,6 +27,8 @@ float water_wave(const TWaterWave& wave, float a, float b);
 // Reads the scene's camera path; the draws that follow are part of every run's
 // fixed sequence of random values, though nothing uses them.
 void water_load(TCameraPath& path, const std::string& file_name);
+// Those draws, on the CPU only: every draw of either water scene's load.
+void water_load_draws();
 
 // Mesh 0 of the live set: five times the wave, so that the surface drawn at a
 // fifth of its height shows the wave itself.

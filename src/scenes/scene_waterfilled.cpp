@@ -15,10 +15,15 @@ uint32_t waterfilled_ball_list = 0;
 constexpr int32_t waterfilled_unused_draws = 9 * 5 * 1501;
 }
 
+std::vector<float> waterfilled_load_draws() {
+    std::vector<float> ball_turns = scene_plane_ball_turns(5);
+    for (int32_t i = 0; i < waterfilled_unused_draws; ++i) globals_random();
+    return ball_turns;
+}
+
 void tscene_waterfilled::load() {
     camera_path_load(waterfilled_path, "data\\waterfilled.camera");
-    waterfilled_ball_list = scene_plane_ball_list_build(5);
-    for (int32_t i = 0; i < waterfilled_unused_draws; ++i) globals_random();
+    waterfilled_ball_list = scene_plane_ball_list_build(waterfilled_load_draws());
 }
 
 void tscene_waterfilled::draw(int32_t t) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/tve_scenes.h"
 
@@ -10,3 +11,7 @@ public:
     void draw(int32_t t) override;
     void load() override;
 };
+
+// Every draw of the load, in its order, on the CPU only: the ball's turns,
+// returned, then draws nothing uses.
+std::vector<float> waterfilled_load_draws();

@@ -205,16 +205,16 @@ void meadow_paths(const DataFolder& d) {
         static const std::vector<Vec3> targets{{0, 30, -80}, {0, 30, -100}, {0, 30, -120}, {0, 30, -160},
                                                {0, 30, -200}, {-60, 28, -260}, {60, 28, -300}, {40, 28, -400}};
         return Camera{60, through(eyes, t), through(targets, t)};
-    }, clear_of(5, {meadow_solids(season_meadow(), 50, {true, true, 30}), season_window()}));
+    }, clear_of(5, {meadow_solids(show_meadows().season, 50, {true, true, 30}), season_window()}));
     write_path(d, "baken.camera", 50, 0.88f, [](float t) {
         return orbit({0, 115, 0}, {0, 0, 0}, 440, 360, 50, 170, 30, 230, t);
-    }, clear_of(10, {meadow_solids(baken_meadow(), 50, {true, true, 30}), beacon()}));
+    }, clear_of(10, {meadow_solids(show_meadows().baken, 50, {true, true, 30}), beacon()}));
     write_path(d, "subbaken.camera", 50, 0.9f, [](float t) {
         return orbit({0, 150, 0}, {0, 0, 0}, 170, 120, -10, 40, 0, 120, t);
     }, clear_of(10, {sky_dome(50), beacon()}));
     write_path(d, "atom.camera", 50, 0.88f, [](float t) {
         return orbit({0, 250, 0}, {0, 0, 0}, 1000, 800, 60, 240, 0, 140, t);
-    }, clear_of(10, {meadow_solids(atom_meadow(), 150, {true, true, 30})}));
+    }, clear_of(10, {meadow_solids(show_meadows().atom, 150, {true, true, 30})}));
     // Trees stand 50 and more off both axes: the flight runs down the gap
     // along z, low in the grass, under the crowns that reach into the gap.
     write_path(d, "grass.camera", 60, 0.88f, [](float t) {
@@ -223,10 +223,10 @@ void meadow_paths(const DataFolder& d) {
         Vec3 dir = normalize({dx, 0, dz});
         Vec3 eye{x, -14 + 4 * std::sin(t * 6 * pi), z};
         return Camera{65, eye, eye + dir * 50 + Vec3{0, -3, 0}};
-    }, clear_of(3, {meadow_solids(grass_meadow(), 50, {true, false, 15})}));
+    }, clear_of(3, {meadow_solids(show_meadows().grass, 50, {true, false, 15})}));
     write_path(d, "dead.camera", 50, 0.85f, [](float t) {
         return orbit({0, -13, 0}, {0, 0, 0}, 45, 28, -16, -12, -40, 40, t);
-    }, clear_of(3, {meadow_solids(greet_meadow(), 50, {false, false, 0}), greet_figure()}));
+    }, clear_of(3, {meadow_solids(show_meadows().greet, 50, {false, false, 0}), greet_figure()}));
     write_path(d, "giorl.camera", 50, 0.95f, [](float t) {
         return orbit({0, 10, 0}, {0, 0, 0}, 32, 22, 7, 10, 25, 100, t);
     }, clear_of(3, {giorl_set()}));

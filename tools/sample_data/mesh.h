@@ -52,6 +52,10 @@ struct UvRect {
 Mesh surface(int nu, int nv, const std::function<Vec3(float s, float t)>& f, UvRect uv = {});
 
 // A horizontal rectangle at height y, corners (x0, z0)-(x1, z1), facing up.
+// A flat, evenly textured rectangle is the same picture from its four corners
+// (1 x 1), and every vertex more costs each draw; a grid is for a mesh whose
+// vertices something moves, or that the GL fogs by eye distance, which it
+// forms per vertex: a ground reaching behind the eye needs the grid for it.
 Mesh ground_grid(float x0, float z0, float x1, float z1, float y, int nx, int nz, UvRect uv = {});
 Mesh box(Vec3 lo, Vec3 hi, UvRect uv = {});
 // A tapered tube from a to b, radius ra at a and rb at b, capped by discs.

@@ -8,7 +8,8 @@
 #include "shapes.h"
 
 // Drawn under many scales (ground x64, yard sky x850, light balls, decals):
-// 20 units wide, texture once across.
+// 20 units wide, texture once across. The meadow's fogged ground runs under
+// the eye, so the plane keeps its grid.
 Mesh plane_mesh() { return ground_grid(-10, -10, 10, 10, 0, 4, 4); }
 
 // Radius 10: x50 it is the meadow's sky dome, x0.85 the glyph sphere.
@@ -55,7 +56,7 @@ Mesh season_pane_mesh() {
 // mesh is built 400 up and 4995 back. Seen from -z, screen right is -x, so u
 // runs from +x to -x to keep the word readable.
 Mesh sign_mesh() {
-    Mesh m = surface(4, 2, [](float s, float t) { return Vec3{300 - 600 * s, 480 - 300 * t, 600}; });
+    Mesh m = surface(1, 1, [](float s, float t) { return Vec3{300 - 600 * s, 480 - 300 * t, 600}; });
     UvRect stripe{0.1f, 0.15f, 0.02f, 0.01f};
     for (float x : {-250.0f, 250.0f}) m.append(tube({x, 0, 610}, {x, 190, 610}, 10, 10, 8, stripe));
     m.transform(translate({0, 400, -4995}));
@@ -76,7 +77,7 @@ Mesh dead_mesh() {
 }
 
 void write_single_meshes(const DataFolder& data) {
-    write_mesh(data, "leafsmall.geox", flat_leaf(1, 1.2f, 0.08f));
+    write_mesh(data, "leafsmall.geox", flat_leaf(1, 1.2f, 0.08f, 1));
     write_mesh(data, "plane.geox", plane_mesh());
     write_mesh(data, "sphere.geox", sphere_mesh());
     write_mesh(data, "grass.geox", grass_mesh());

@@ -99,22 +99,25 @@ std::vector<Solid> sky_dome(float sky_scale) {
     return out;
 }
 
-std::vector<Solid> meadow_solids(const MeadowLayout& m, float sky_scale, MeadowParts parts) {
+std::vector<Solid> meadow_solids(const TMeadow& m, float sky_scale, MeadowParts parts) {
     std::vector<Solid> out = sky_dome(sky_scale);
     add_solid(out, "meadow ground", plane_mesh(), calls({scaling({64, 1, 64}), translate({0, -24, 0})}));
     const Mesh tree = tree_mesh();
     for (int i = 0; i < 16 && parts.trees; ++i) {
         const float s = float(i / 15.0L + 1), sy = float(i / 10.0L + 1);
         add_solid(out, "tree " + std::to_string(i), tree,
-                  calls({translate({m.trees[size_t(i)].x, 0, m.trees[size_t(i)].z}), scaling({s, sy, s}),
+                  calls({translate({m.meadow_trees[size_t(i)][0], 0, m.meadow_trees[size_t(i)][2]}), scaling({s, sy, s}),
                          turn_y(float(i * 360 / 16.0L)), translate({0, -14, 0})}),
                   parts.tree_room);
     }
     if (parts.tufts) {
         const Mesh tuft = grass_mesh();
-        for (size_t i = 0; i < m.tufts.size(); ++i)
+        for (size_t i = 0; i < m.meadow_tufts.size(); ++i) {
+            const auto& at = m.meadow_tufts[i];
             add_solid(out, "tuft " + std::to_string(i), tuft,
-                      calls({translate(m.tufts[i]), scaling({2, m.tuft_height[i], 2}), turn_y(m.tuft_turn[i])}));
+                      calls({translate({at[0], at[1], at[2]}), scaling({2, m.meadow_tuft_height[i], 2}),
+                             turn_y(m.meadow_tuft_turn[i])}));
+        }
     }
     return out;
 }

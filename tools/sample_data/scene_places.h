@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "clearance.h"
-#include "show_random.h"
+#include "show_loads.h"
 
 // The yard as its backdrop draws it: ground, walls, houses, the bare tree, the tower.
 std::vector<Solid> yard_solids();
@@ -35,7 +35,7 @@ struct MeadowParts {
     bool tufts;
     float tree_room;
 };
-std::vector<Solid> meadow_solids(const MeadowLayout& meadow, float sky_scale, MeadowParts parts);
+std::vector<Solid> meadow_solids(const TMeadow& meadow, float sky_scale, MeadowParts parts);
 std::vector<Solid> sky_dome(float sky_scale);
 std::vector<Solid> season_window();
 std::vector<Solid> beacon();  // lowered by 24 onto the meadow ground

@@ -159,7 +159,7 @@ Image girl_picture() {
 
 std::vector<ListEntry> giorl_meshes() {
     return {{"swing.geox", swing()}, {"girl.geox", girl()}, {"tree.geox", giorl_tree()},
-            {"ground.geox", ground_grid(-70, -70, 70, 70, 0, 10, 10, {0, 0, 6, 6})}};
+            {"ground.geox", ground_grid(-70, -70, 70, 70, 0, 1, 1, {0, 0, 6, 6})}};
 }
 
 namespace {
@@ -179,7 +179,7 @@ void write_burn(const DataFolder& data) {
     Mesh ash, fire;
     for (int i = 0; i < 6; ++i) {
         float x = float(rng.range(-14, 10)), z = float(rng.range(-10, 10)), r = float(rng.range(5, 10));
-        ash.append(ground_grid(x - r, z - r, x + r, z + r, 0.08f, 2, 2));
+        ash.append(ground_grid(x - r, z - r, x + r, z + r, 0.08f, 1, 1));
     }
     for (int i = 0; i < 14; ++i) {
         float x = float(rng.range(-16, 10)), z = float(rng.range(-10, 10)), h = float(rng.range(3, 8));

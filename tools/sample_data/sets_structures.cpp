@@ -60,7 +60,7 @@ std::vector<ListEntry> yard_meshes() {
     Mesh tower = box({-110, 0, -510}, {110, 1890, -290}, {0, 0, 2, 16});
     tower.append(box({-130, 1890, -530}, {130, 1900, -270}, {0, 0, 2, 2}));
     std::vector<ListEntry> list{
-        {"ground.geox", ground_grid(-3000, -3000, 3000, 5000, 0, 12, 16, {0, 0, 24, 32})},
+        {"ground.geox", ground_grid(-3000, -3000, 3000, 5000, 0, 1, 1, {0, 0, 24, 32})},
         {"wall.geox", walls},
         {"house_01.geox", house(-2400, 3600, -1600, 4600, 1000)},
         {"house_02.geox", house(1500, 3200, 2500, 4400, 1300)},

@@ -16,7 +16,8 @@ constexpr int pond_cells = 96;
 
 Mesh water_surface_grid() { return ground_grid(-pond, -pond, pond, pond, 0, pond_cells, pond_cells, {0, 0, 6, 6}); }
 
-// Flat leaves at rest height 0; the scenes lift each one with the wave at its centre.
+// Flat leaves at rest height 0; the scenes lift each vertex with the wave, so
+// they keep rows along their length.
 std::vector<ListEntry> water_meshes() {
     std::vector<ListEntry> list{{"water.geox", water_surface_grid()}};
     Rng rng(401);
@@ -24,7 +25,7 @@ std::vector<ListEntry> water_meshes() {
         float size = float(rng.range(3, 5.5));
         Transform place = rotation({0, 1, 0}, float(rng.range(0, 360)))
                               .then(translate({float(rng.range(-34, 34)), 0, float(rng.range(-34, 34))}));
-        Mesh leaf = flat_leaf(size * 0.8f, size, 0);
+        Mesh leaf = flat_leaf(size * 0.8f, size, 0, 4);
         leaf.transform(place);
         char name[32];
         std::snprintf(name, sizeof name, "leaf_%02d.geox", i);

@@ -21,8 +21,8 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-Mesh flat_leaf(float w, float l, float curl) {
-    return surface(2, 4, [=](float s, float t) {
+Mesh flat_leaf(float w, float l, float curl, int rows) {
+    return surface(2, rows, [=](float s, float t) {
         float x = (s - 0.5f) * w, across = 2 * s - 1;
         return Vec3{x, curl * (1 - across * across) - curl * 0.5f * t, (t - 0.5f) * l};
     });

@@ -9,8 +9,10 @@
 #include "output.h"
 
 // A slightly curled leaf lying flat: x in [-w/2, w/2], z in [-l/2, l/2],
-// texture v = 0 at the tip (-z) and 1 at the stem (+z).
-Mesh flat_leaf(float w, float l, float curl);
+// texture v = 0 at the tip (-z) and 1 at the stem (+z). The curl bends it
+// across only, so its three columns are straight along it: `rows` = 1 gives
+// the whole shape; more rows are for meshes that something moves per vertex.
+Mesh flat_leaf(float w, float l, float curl, int rows);
 
 // A person of height h facing +z with the feet at y = 0 (standing).
 struct Pose {
