@@ -179,7 +179,9 @@ void write_burn(const DataFolder& data) {
     Mesh ash, fire;
     for (int i = 0; i < 6; ++i) {
         float x = float(rng.range(-14, 10)), z = float(rng.range(-10, 10)), r = float(rng.range(5, 10));
-        ash.append(ground_grid(x - r, z - r, x + r, z + r, 0.08f, 1, 1));
+        // A grid, not two triangles: so near the ground, the merge would move
+        // where the patch wins the depth test all over it.
+        ash.append(ground_grid(x - r, z - r, x + r, z + r, 0.08f, 2, 2));
     }
     for (int i = 0; i < 14; ++i) {
         float x = float(rng.range(-16, 10)), z = float(rng.range(-10, 10)), h = float(rng.range(3, 8));
