@@ -342,7 +342,6 @@ TEST_F(ShellTest, RefusedWindowedFallbackCloses) {
 // Releasing the current context fails only where the window layer has no
 // video, as in a fresh process; every later step still runs.
 TEST(DemoProgramTest, ContextReleaseFailureSaysSoAndGoesOn) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             gl_context = 0xDEAD;
@@ -361,7 +360,6 @@ TEST(DemoProgramTest, ContextReleaseFailureSaysSoAndGoesOn) {
 // Without a display the program fails as a window that cannot be made does,
 // instead of playing to nobody; a driver named on purpose is used as asked.
 TEST(DemoProgramTest, NoDisplayIsAWindowCreationError) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;
         const char* video_driver;  // nullptr: unset
@@ -395,7 +393,6 @@ TEST(DemoProgramTest, NoDisplayIsAWindowCreationError) {
 // the fatal error must give it back first; the windowed fallback the viewer
 // takes is a framed window at the desktop's corner, shown, with the cursor.
 TEST(DemoProgramTest, WindowLeftByAFatalErrorAtTheStartUp) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;
         int32_t width, height;  // full screen
@@ -485,7 +482,6 @@ TEST(DemoProgramTest, SoundInitSaysWhenTheShowPlaysSilently) {
 }
 
 TEST(DemoProgramTest, FailedWindowEndsWithExitCodeOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     EXPECT_EXIT(
         {

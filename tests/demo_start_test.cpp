@@ -226,7 +226,6 @@ TEST(DemoStartDraws, WholeStartUpMakes543461DrawsInSlotOrder) {
 }
 
 TEST(DemoStart, MissingFontFileIsTheInputOutputErrorNamingIt) {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     SampleCopy copy;
     fs::remove(path_resolve(copy.dir.path() + "/data/font.jpg.packed"));
     ScopedChdir in(copy.dir.path());
@@ -259,7 +258,6 @@ void note_context() {
 // full-screen one finds no 640x480 mode on the offscreen display, and its
 // fallback question is answered No without a desktop.
 TEST(DemoProgram, WindowedRunsInItsWindowAndFullScreenAsksFirst) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     SampleCopy copy;
     ScopedChdir in(copy.dir.path());
     leftover_dir = copy.dir.path();
