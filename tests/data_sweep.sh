@@ -98,7 +98,7 @@ export -f rule_of
 
 # One case: FILE MODE. Prints "ok ..." or "FAIL ..." with the reason.
 run_case() {
-  local file="$1" mode="$2" rule expected case_dir out err code named
+  local file="$1" mode="$2" rule expected case_dir out err code named started=$SECONDS
   rule=$(rule_of "$file")
   case "$mode" in
     removed) expected=$(awk '{print $2}' <<<"$rule") ;;
@@ -144,17 +144,18 @@ run_case() {
     esac
   fi
   if [ -n "$verdict" ]; then
-    echo "FAIL $file $mode: $verdict; exit $code; stderr: $(grep -v '^ALSA' "$err" | head -c 600 | tr '\n' ' ')"
+    echo "FAIL $file $mode: $verdict; exit $code, $((SECONDS - started)) s; stderr: $(grep -v '^ALSA' "$err" | head -c 600 | tr '\n' ' ')"
   else
-    echo "ok   $file $mode ($expected, exit $code)"
+    echo "ok   $file $mode ($expected, exit $code, $((SECONDS - started)) s)"
   fi
 }
 export -f run_case
 
 echo "data_sweep: ${#files[@]} files, 3 cases each, ${SWEEP_JOBS:-4} at a time"
+started=$SECONDS
 for f in "${files[@]}"; do printf '%s removed\n%s zero\n%s half\n' "$f" "$f" "$f"; done |
   xargs -P "${SWEEP_JOBS:-4}" -L1 bash -c 'run_case "$0" "$1"' | tee "$work/results"
 failed=$(grep -c '^FAIL' "$work/results" || true)
 total=$(wc -l <"$work/results")
-echo "data_sweep: $((total - failed)) passed, $failed failed"
+echo "data_sweep: $((total - failed)) passed, $failed failed, in $((SECONDS - started)) s"
 [ "$failed" -eq 0 ]

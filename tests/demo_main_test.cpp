@@ -348,7 +348,6 @@ TEST_F(ShellTest, RefusedWindowedFallbackCloses) {
 // Releasing the current context fails only where the window layer has no
 // video, as in a fresh process; every later step still runs.
 TEST(DemoProgramTest, ContextReleaseFailureSaysSoAndGoesOn) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             gl_context = 0xDEAD;
@@ -368,7 +367,6 @@ TEST(DemoProgramTest, ContextReleaseFailureSaysSoAndGoesOn) {
 // as a window that cannot be made does (exit code 1), instead of playing to
 // nobody; a driver named on purpose is used as asked.
 TEST(DemoProgramTest, NoDisplayIsAWindowCreationError) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;
         const char* video_driver;  // nullptr: unset
@@ -403,7 +401,6 @@ TEST(DemoProgramTest, NoDisplayIsAWindowCreationError) {
 // the fatal error must give it back first; the windowed fallback the viewer
 // takes is a framed window at the desktop's corner, shown, with the cursor.
 TEST(DemoProgramTest, WindowLeftByAFatalErrorAtTheStartUp) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;
         int32_t width, height;  // full screen

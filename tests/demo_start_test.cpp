@@ -228,7 +228,6 @@ TEST(DemoStartDraws, WholeStartUpMakes543461DrawsInSlotOrder) {
 }
 
 TEST(DemoStart, MissingFontFileIsTheInputOutputErrorNamingIt) {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     SampleCopy copy;
     fs::remove(path_resolve(copy.dir.path() + "/data/font.jpg.packed"));
     ScopedChdir in(copy.dir.path());

@@ -14,15 +14,16 @@
 #   headless: with no display (and no video driver asked for) it does not play
 #             to nobody: it ends at once with the window-creation error.
 #
-# Usage: e2e_window.sh controls|signals|show|headless DEMO_WINDOWED X_CLOSE_REQUEST [MAKE_SAMPLE_DATA]
-# The program runs in a fresh folder filled by MAKE_SAMPLE_DATA (OUTDIR/data/...),
-# which its start-up loads. Exit 77 (skipped) only when Xvfb is missing.
+# Usage: e2e_window.sh controls|signals|show|headless DEMO_WINDOWED X_CLOSE_REQUEST SAMPLE_ROOT
+# The program runs in a fresh folder holding a copy of SAMPLE_ROOT/data as
+# make_sample_data writes it, which its start-up loads; the copy takes what the
+# program writes beside it. Exit 77 (skipped) only when Xvfb is missing.
 set -uo pipefail
 
 scenario=$1
 demo=$2
 close_request=$3
-make_sample_data=${4:-}
+sample_root=${4:-}
 wait_window=90   # seconds for the window to appear (the start-up loads the data after it shows)
 # Seconds for the program to end after the request: the start-up answers no
 # message until it has loaded, which takes minutes in the sanitizer build on a
@@ -57,10 +58,11 @@ fail() {
 }
 
 # The show's data.
-if [ -z "$make_sample_data" ] || [ ! -x "$make_sample_data" ]; then
-  fail "no sample data: the make_sample_data generator is not built, and the start-up needs data/font.jpg.packed, data/font_alpha.jpg.packed, data/loader.jpg.packed and the shared media"
+if [ -z "$sample_root" ] || [ ! -d "$sample_root/data" ]; then
+  fail "no sample data in '$sample_root' (make_sample_data OUTDIR writes OUTDIR/data): the start-up needs data/font.jpg.packed, data/font_alpha.jpg.packed, data/loader.jpg.packed and the shared media"
 fi
-"$make_sample_data" "$work/show" >"$work/gen.log" 2>&1 || { cat "$work/gen.log"; fail "make_sample_data failed"; }
+mkdir -p "$work/show"
+cp -r "$sample_root/data" "$work/show/data" || fail "could not copy $sample_root/data"
 
 if [ "$scenario" = headless ]; then
   (cd "$work/show" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \

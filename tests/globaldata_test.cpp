@@ -340,7 +340,6 @@ TEST_F(SharedMedia, TheTwoWaterSetsAreSeparateCopies) {
 }
 
 TEST(SharedMediaFaults, MoreThanAHundredWaterMeshesAreRefusedNamingTheFolder) {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     SampleCopy copy;
     std::vector<std::vector<FileVertex>> meshes(101, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     write_waterleafs(copy, meshes);
@@ -367,7 +366,6 @@ void cut_mesh_list(const SampleCopy& copy, const std::string& folder, size_t ent
 // A set whose meshes a scene draws by position must hold them: the load names
 // the list instead of the first frame reading past the set.
 TEST(SharedMediaFaults, SetsLackingTheMeshesDrawnByPositionAreRefusedNamingTheList) {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     const struct {
         const char* folder;
         size_t entries;

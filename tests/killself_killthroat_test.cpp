@@ -10,13 +10,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// LeakSanitizer's own tracer crashes at this program's exit when ctest runs it
-// (a segfault while it stops the GL's threads, not a leak report), so leak
-// detection is off here; the address and undefined-behaviour checks still run.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
-#endif
-
 #include "kill_scenes_fixture.h"
 #include "scenes/scene_killself.h"
 #include "scenes/scene_killthroat.h"

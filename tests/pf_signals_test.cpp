@@ -68,7 +68,6 @@ TEST_F(SignalsTest, ASignalIgnoredAtTheStartStaysIgnored) {
 
 // Without a window the request waits for one instead of being lost.
 TEST(SignalsWithoutWindow, RequestWaitsForAWindow) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             sig_install_close_handlers();

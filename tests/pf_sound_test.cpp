@@ -606,7 +606,6 @@ TEST_F(DiskDeviceTest, ChainedStreamsPlayEachInItsOwnFormat) {
 // The program never closes the library: leaving with the device running and
 // the stream playing must end cleanly (no crash, no leak report).
 TEST_F(SoundTest, ExitWithTheDeviceRunningIsClean) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     write_bytes(dir_.file("data/soundtrack.ogg"), encode_sine(44100, 300.0, 0.3, 1.0));
     EXPECT_EXIT(
         {

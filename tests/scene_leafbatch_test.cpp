@@ -17,33 +17,11 @@
 
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
+#include "support/allocation_count.h"
 #include "support/gl_feedback.h"
 #include "support/gl_state.h"
 #include "support/leaf_probe.h"
 #include "support/test_support.h"
-
-// Counts the allocations of this program while `counting` is set. The
-// replaced pair hands memory from malloc back to free, which the compiler
-// cannot see through. The address sanitizer brings its own pair, which the
-// GL's compiler also calls, so that build counts nothing.
-namespace {
-bool counting = false;
-int allocations = 0;
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool allocations_counted = false;
-#else
-constexpr bool allocations_counted = true;
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#endif
 
 namespace {
 
@@ -236,7 +214,6 @@ TEST_F(LeafBatch, FieldDrawsTheSamePolygonsAndLeavesTheStateOfTheLeafByLeafForm)
 }
 
 TEST_F(LeafBatch, FieldAllocatesNothingOnceItsBuffersHaveGrown) {
-    if (!allocations_counted) GTEST_SKIP() << "the sanitizer's allocator is not counted";
     const GLuint list = install_probe_leaf(0.5f);
     leaf_form_set(LeafForm::batched);
     TLeafField field;
@@ -249,12 +226,12 @@ TEST_F(LeafBatch, FieldAllocatesNothingOnceItsBuffersHaveGrown) {
     };
     // The buffers grow in the first round; the GL compiles its shaders for the
     // field's states in the first two, with allocations of its own.
+    int64_t allocations = 0;
     for (int round = 0; round < 4; ++round) {
-        allocations = 0;
-        counting = true;
+        allocation_count_begin();
         scene_leaf_field(field, step);
         glFinish();
-        counting = false;
+        allocations = allocation_count_end();
     }
     EXPECT_EQ(allocations, 0);
     glDeleteLists(list, 1);

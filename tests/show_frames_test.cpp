@@ -4,8 +4,6 @@
 // allocates nothing; and both programs run through. The program links the
 // sound library with a clock it sets, and sees each frame as it is presented.
 #include <GL/gl.h>
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -27,72 +25,9 @@
 #include "runtime/globalscenes.h"
 #include "scenes/globaldata.h"
 #include "snd_fixed_clock.h"
+#include "support/allocation_count.h"
 #include "support/test_support.h"
 #include "swap_watch.h"
-
-// Every C++ allocation of the thread that counts, but for those made inside
-// the GL (llvmpipe builds its programs with LLVM, in C++); the GL's own threads
-// and its C allocations stay uncounted anyway.
-namespace {
-thread_local bool counting_allocations = false;
-int64_t allocations = 0;
-
-bool inside_the_gl() {
-    void* frames[64];
-    const int n = backtrace(frames, 64);
-    for (int i = 1; i < n; ++i) {
-        Dl_info info{};
-        if (!dladdr(frames[i], &info) || !info.dli_fname) continue;
-        const std::string_view lib = info.dli_fname;
-        for (const char* gl : {"/dri/", "libLLVM", "libGL", "libgallium", "libglapi", "libEGL"})
-            if (lib.find(gl) != std::string_view::npos) return true;
-    }
-    return false;
-}
-
-void* counted_allocation(std::size_t n, std::size_t align = 0) {
-    if (counting_allocations) {
-        counting_allocations = false;  // the walk must not count itself
-        if (!inside_the_gl()) ++allocations;
-        counting_allocations = true;
-    }
-    if (align <= alignof(std::max_align_t)) return std::malloc(n ? n : 1);
-    void* p = nullptr;
-    return posix_memalign(&p, align, n ? n : 1) == 0 ? p : nullptr;
-}
-
-void* counted_or_throw(std::size_t n, std::size_t align = 0) {
-    if (void* p = counted_allocation(n, align)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-// Every form, so that whatever allocates (the GL's compiler included, and
-// under the address sanitizer too) takes from malloc what it gives to free.
-void* operator new(std::size_t n) { return counted_or_throw(n); }
-void* operator new[](std::size_t n) { return counted_or_throw(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_allocation(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_allocation(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return counted_or_throw(n, std::size_t(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return counted_or_throw(n, std::size_t(a)); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return counted_allocation(n, std::size_t(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return counted_allocation(n, std::size_t(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -370,18 +305,14 @@ TEST_F(ShowFrames, FramesAfterTheWarmUpAreTheFramesWithoutIt) {
 }
 
 TEST_F(ShowFrames, FramesAllocateNothing) {
-    void* warm[1];
-    backtrace(warm, 1);  // loads what the walk needs before anything counts
     // From the show's first frame on: what a frame keeps between frames was
     // made by the start-up's warm-up.
     for (int32_t t : show_times) {
         SCOPED_TRACE(t);
         snd_fixed_clock_set(t);
-        allocations = 0;
-        counting_allocations = true;
+        allocation_count_begin();
         demo_draw_frame();
-        counting_allocations = false;
-        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(allocation_count_end(), 0);
     }
 }
 
@@ -413,7 +344,6 @@ void remove_child_copy() { fs::remove_all(child_copy); }
 // full-screen one finds no 640x480 mode on the offscreen display, and its
 // fallback question is answered No without a desktop.
 TEST(DemoProgram, WindowedRunsInItsWindowAndFullScreenAsksFirst) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScopedTempDir copy;
     fs::copy(sample_dir, copy.path(), fs::copy_options::recursive);
     ScopedChdir in(copy.path());

@@ -162,9 +162,9 @@ TEST(GeoxLoadDeath, RefusesFilesThatWouldBeReadOutOfBounds) {
 TEST(GeoxLoadDeath, MissingFileIsReportedThenEndsInTheOpen) {
     ScopedTempDir dir;
     TGeoxData mesh;
-    const std::string path = dir.file("none.geox");
-    EXPECT_EXIT(geox_load(mesh, path), ::testing::ExitedWithCode(1),
-                "ERROR! " + path + " is not valid(.|\n)*cannot open.*none\\.geox");
+    // A death-test child makes a folder of its own: the message names its path.
+    EXPECT_EXIT(geox_load(mesh, dir.file("none.geox")), ::testing::ExitedWithCode(1),
+                "ERROR! /tmp/tmvl_test_[^/]+/none\\.geox is not valid(.|\n)*cannot open.*none\\.geox");
 }
 
 TEST(GeoxLoadText, ReadsTheTextLayout) {

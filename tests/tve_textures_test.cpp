@@ -150,7 +150,6 @@ TEST(TextureTable, LookupsAreExactCaseSensitiveAndFirstMatchWins) {
 }
 
 TEST(TextureTableDeath, EntryBeyondTheCapacityIsRefused) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto table = empty_table();
     for (int i = 0; i < texture_table_capacity; ++i) texture_table_add(*table, "t" + std::to_string(i), i + 1);
     EXPECT_EQ(table->count, texture_table_capacity);
@@ -278,7 +277,6 @@ TEST_F(TextureGl, GreyscaleAlphaJpegGivesItsGreyAsAlpha) {
 }
 
 TEST(TextureLoadDeath, AlphaImageOfAnotherSizeIsRefused) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScopedTempDir dir;
     ScopedChdir chdir(dir.path());
     write_bytes(dir.file("c.bmp"), flat_bmp(8, 8, {1, 2, 3}));
@@ -365,7 +363,6 @@ size_t frame_header_at(const std::vector<uint8_t>& jpeg) {
 // Each file is loaded after a whole image has filled the unpack buffer, so a
 // loader that read stale bytes would make a picture of them.
 TEST(TextureLoadDeath, DamagedImagesAreRefusedNamingTheFile) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::vector<uint8_t> jpeg = encode_jpeg(64, 64, [](int x, int y) {
         return Colour{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x ^ y)};
     });

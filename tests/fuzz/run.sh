@@ -40,14 +40,24 @@ jobs="${TMVL_FUZZ_JOBS:-4}"
 [ "$jobs" -gt "$(nproc)" ] && jobs="$(nproc)"
 work="$build/fuzz"
 
-# Build: the targets and the sample-data generator, nothing else.
+# took SINCE: minutes and seconds from SINCE (a $SECONDS value) to now.
+took() { printf '%d:%02d' $(((SECONDS - $1) / 60)) $(((SECONDS - $1) % 60)); }
+
+# Build: the targets and the sample-data generator, nothing else; its output
+# goes to a log, its progress to the terminal in steps of a tenth.
+step=$SECONDS
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTMVL_FUZZ=ON >/dev/null
 fi
-cmake --build "$build" --target fuzz_all make_sample_data -j"$(nproc)" >"$build/fuzz_build.log" 2>&1 ||
+echo "run.sh: building the fuzz targets in $build (log: $build/fuzz_build.log)"
+cmake --build "$build" --target fuzz_all make_sample_data -j"$(nproc)" 2>&1 | tee "$build/fuzz_build.log" |
+  awk '/^\[ *[0-9]+%\]/ { p = substr($0, 2, index($0, "%") - 2) + 0
+                           if (p >= next_p) { printf "run.sh: fuzz build %d%%\n", p; fflush(); next_p = p - p % 10 + 10 } }' ||
   { tail -30 "$build/fuzz_build.log"; echo "run.sh: the fuzz build failed" >&2; exit 1; }
+echo "run.sh: fuzz build took $(took $step)"
 
 # Seeds: the generator's files of each target's kinds, as they are.
+step=$SECONDS
 if [ ! -d "$build/sample/data" ] || [ "$build/tools/make_sample_data" -nt "$build/sample/data" ]; then
   "$build/tools/make_sample_data" "$build/sample" >/dev/null
   touch "$build/sample/data"
@@ -62,6 +72,7 @@ while read -r t patterns max_len; do
       while IFS= read -r -d '' f; do cp "$f" "$work/seeds/$t/$(echo "${f#"$build"/sample/data/}" | tr / _)"; done
   done
 done <<<"$targets_table"
+echo "run.sh: seeds made in $(took $step)"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$source_dir/tests/fuzz/lsan.supp"
@@ -71,6 +82,7 @@ export SDL_VIDEODRIVER=offscreen
 max_len_of() { awk -v t="$1" '$1 == t {print $3}' <<<"$targets_table"; }
 
 # Replay: every input that once failed must now pass.
+step=$SECONDS
 failed=()
 for t in $targets; do
   regressions=("$source_dir/tests/fuzz/regressions/$t"/*)
@@ -82,6 +94,7 @@ for t in $targets; do
     failed+=("$t")
   fi
 done
+echo "run.sh: regression corpus replayed in $(took $step)"
 
 # Fuzz: one libFuzzer process per target. A run-away allocation (one block
 # above 256 MB; the largest image the loaders take is 64 MB) and an input that
@@ -99,8 +112,10 @@ fuzz_one() {
 export -f fuzz_one max_len_of
 export build work seconds source_dir targets_table
 if [ "$seconds" -gt 0 ]; then
+  step=$SECONDS
   echo "run.sh: fuzzing $(wc -w <<<"$targets") targets for $seconds s each, $jobs at a time"
-  printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'fuzz_one {} || true'
+  printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'fuzz_one {} || true; echo "run.sh: {} fuzzed"'
+  echo "run.sh: fuzzing took $(took $step)"
 fi
 
 # Report: executions reached and what was found, per target.

@@ -10,16 +10,47 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The folders of this process not yet removed. A death-test child runs its
+// test afresh, making folders of its own, and ends by exit without unwinding:
+// what it made goes at its exit. A folder made by another process (the parent
+// of a child forked in the fast style) stays.
+struct LiveTempDir {
+    std::string path;
+    pid_t owner;
+};
+std::vector<LiveTempDir> live_temp_dirs;
+
+void remove_live_temp_dirs() {
+    std::error_code ignored;
+    for (const LiveTempDir& dir : live_temp_dirs)
+        if (dir.owner == getpid()) std::filesystem::remove_all(dir.path, ignored);
+    live_temp_dirs.clear();
+}
+
+}  // namespace
 
 ScopedTempDir::ScopedTempDir() {
     char pattern[] = "/tmp/tmvl_test_XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+    static const bool removed_at_exit = std::atexit(remove_live_temp_dirs) == 0;
+    (void)removed_at_exit;
+    live_temp_dirs.push_back({path_, getpid()});
 }
 
 ScopedTempDir::~ScopedTempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+    for (auto it = live_temp_dirs.begin(); it != live_temp_dirs.end(); ++it)
+        if (it->path == path_) {
+            live_temp_dirs.erase(it);
+            break;
+        }
 }
 
 ScopedChdir::ScopedChdir(const std::string& dir) : previous_(std::filesystem::current_path()) {
