@@ -19,6 +19,7 @@
 #include "platform/pf_sound.h"
 #include "runtime/globalscenes.h"
 #include "support/recorded_dialog.h"
+#include "support/sdl_events.h"
 #include "support/sdl_window.h"
 #include "support/test_support.h"
 
@@ -58,10 +59,12 @@ protected:
             return win_create_window("ShellTest", "shell", WindowStyle::overlapped, 0, 0, 640, 480);
         }();
         shell = made;
+        if (SDL_Window* sdl = made ? sdl_window_titled("shell") : nullptr) shell_id = SDL_GetWindowID(sdl);
         glcontext = gl;
     }
     void SetUp() override {
         ASSERT_NE(shell, 0u);
+        ASSERT_NE(shell_id, 0u);
         mediadata_init();  // no music stream: the clock reads 0, inside the scene's window
         device_context = glcontext.dc;
         scene.start_time = 0;
@@ -79,6 +82,7 @@ protected:
         gl_make_current(glcontext.dc, glcontext.context);
     }
     static inline WindowHandle shell = 0;
+    static inline Uint32 shell_id = 0;  // its SDL window, which the desktop's input reaches
     static inline GlTestContext glcontext;
     RecordingScene scene;
 
@@ -100,7 +104,7 @@ TEST_F(ShellTest, FrameTurnPresentsBeforeItTestsEscape) {
 }
 
 TEST_F(ShellTest, EscapeHeldWhenTheLoopStartsEndsItAtTheFirstFrame) {
-    win_post_message(shell, WM_KEYDOWN, VK_ESCAPE, 1);
+    push_sdl_key(shell_id, SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     EXPECT_TRUE(demo_loop_turn());
     EXPECT_EQ(scene.draws, 0);
     // Translating the key brings its character, one more message turn.
@@ -113,8 +117,8 @@ TEST_F(ShellTest, EscapeHeldWhenTheLoopStartsEndsItAtTheFirstFrame) {
 TEST_F(ShellTest, EscapeTappedBetweenTwoFramesEndsTheLoopAtTheNextFrame) {
     EXPECT_TRUE(demo_loop_turn());
     ASSERT_EQ(scene.draws, 1);
-    win_post_message(shell, WM_KEYDOWN, VK_ESCAPE, 1);
-    win_post_message(shell, WM_KEYUP, VK_ESCAPE, LParam(3) << 30 | 1);
+    push_sdl_key(shell_id, SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    push_sdl_key(shell_id, SDL_KEYUP, SDL_SCANCODE_ESCAPE);
     int turns = 1;
     while (demo_loop_turn()) {
         ASSERT_EQ(scene.draws, 1) << "no frame before the tap's messages are taken";
@@ -129,22 +133,20 @@ TEST_F(ShellTest, EscapeTappedBetweenTwoFramesEndsTheLoopAtTheNextFrame) {
 TEST_F(ShellTest, CloseRequestEndsTheLoopWithoutAnotherFrame) {
     struct Case {
         const char* name;
-        uint32_t message;
-        WParam wparam;
-        LParam lparam;
+        void (*request)(Uint32 window_id);
     };
+    // Alt+F4 is the close command by way of the system key.
     const Case cases[] = {
-        {"close box", WM_CLOSE, 0, 0},
-        {"close command", WM_SYSCOMMAND, SC_CLOSE, 0},
-        {"Alt+F4", WM_SYSKEYDOWN, 115, LParam(1) << 29 | 1},
+        {"close box", [](Uint32 id) { push_sdl_close_request(id); }},
+        {"Alt+F4", [](Uint32 id) { push_sdl_key(id, SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LALT); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene.draws = 0;
         const uint32_t before = gl_presented_frames(device_context);
         key_states[VK_LEFT] = -1;
-        win_post_message(shell, c.message, c.wparam, c.lparam);
-        win_post_message(shell, WM_KEYUP, VK_LEFT, LParam(3) << 30 | 1);
+        c.request(shell_id);
+        push_sdl_key(shell_id, SDL_KEYUP, SDL_SCANCODE_LEFT);
         int turns = 1;
         while (demo_loop_turn()) ASSERT_LT(++turns, 10);
         // The request, the key behind it, then WM_QUIT: the quit waits for the queue.
@@ -176,8 +178,8 @@ TEST_F(ShellTest, SignalEndsTheLoopAsTheCloseBoxDoes) {
 
 TEST_F(ShellTest, OneMessagePerTurnBeforeTheNextFrame) {
     // A key pressed and released between two frames is never seen by a frame.
-    win_post_message(shell, WM_KEYDOWN, VK_LEFT, 1);
-    win_post_message(shell, WM_KEYUP, VK_LEFT, LParam(3) << 30 | 1);
+    push_sdl_key(shell_id, SDL_KEYDOWN, SDL_SCANCODE_LEFT);
+    push_sdl_key(shell_id, SDL_KEYUP, SDL_SCANCODE_LEFT);
     EXPECT_TRUE(demo_loop_turn());
     EXPECT_EQ(key_states[VK_LEFT], -1);
     EXPECT_EQ(scene.draws, 0);

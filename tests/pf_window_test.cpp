@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/sdl_events.h"
 #include "support/sdl_window.h"
 
 namespace {
@@ -132,24 +133,9 @@ protected:
         return out;
     }
     static void push_key(Uint32 type, SDL_Scancode scancode, Uint16 mod) {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = type;
-        e.key.windowID = sdl_id;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-        e.key.keysym.mod = mod;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        push_sdl_key(sdl_id, type, scancode, mod);
     }
-    static void push_close_request() {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = sdl_id;
-        e.window.event = SDL_WINDOWEVENT_CLOSE;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
+    static void push_close_request() { push_sdl_close_request(sdl_id); }
     static inline WindowHandle window = 0;
     static inline Uint32 sdl_id = 0;
 };

@@ -530,10 +530,6 @@ void win_post_quit_message(int32_t exit_code) {
     quit_code = exit_code;
 }
 
-void win_post_message(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
-    post(window, message, wparam, lparam);
-}
-
 uint32_t win_tick_count() { return SDL_GetTicks(); }
 
 WinPoint win_cursor_pos() {

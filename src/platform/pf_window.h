@@ -115,8 +115,6 @@ void win_translate_message(const WinMessage& msg);
 LResult win_dispatch_message(const WinMessage& msg);
 LResult win_def_window_proc(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
 void win_post_quit_message(int32_t exit_code);
-// Appends a message to the queue, as the desktop would deliver it.
-void win_post_message(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
 
 uint32_t win_tick_count();
 WinPoint win_cursor_pos();
