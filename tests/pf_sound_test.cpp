@@ -406,18 +406,23 @@ TEST_F(DiskDeviceTest, ClockIsThePositionOfTheSoundHeard) {
     }
 }
 
+std::vector<uint8_t> first_half(std::vector<uint8_t> bytes) {
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
 // Streams that will not be heard to the end go on with the monotonic clock
 // while the device plays: from 0 when nothing can be played, from the end of
 // the sound when the stream runs out; only a missing or foreign file warns.
 TEST_F(DiskDeviceTest, StreamsNotHeardRunOnRealTime) {
     struct Case {
         const char* name;
-        std::vector<uint8_t> file;
+        std::optional<std::vector<uint8_t>> file;
         int32_t least_ms;  // the clock 600 ms after the play call; -1: the real time since then
         const char* warning;
     };
     const Case cases[] = {
-        {"missing file", {}, -1,
+        {"missing file", std::nullopt, -1,
          "Sound warning: cannot open \"data\\soundtrack.ogg\" (data/soundtrack.ogg): No such file or directory; "
          "it plays silently\n"},
         {"not Ogg Vorbis", std::vector<uint8_t>(5000, 0x5A), -1,
@@ -426,12 +431,18 @@ TEST_F(DiskDeviceTest, StreamsNotHeardRunOnRealTime) {
         // 0.3 s of sound, the last part-buffer of it counted from its start, then
         // the monotonic clock; a busy machine may play it slower than real time.
         {"shorter than the wait", encode_sine(44100, 300.0, 0.3, 0.3), 275, ""},
+        // Damaged files as a broken copy leaves them: empty, and cut in the
+        // middle (what is left of its 3 s is heard, still playing at 600 ms).
+        {"empty file", std::vector<uint8_t>{}, -1,
+         "Sound warning: cannot open \"data\\soundtrack.ogg\" (data/soundtrack.ogg): not an Ogg Vorbis stream; "
+         "it plays silently\n"},
+        {"cut to half", first_half(encode_sine(44100, 300.0, 0.3, 3.0)), 275, ""},
     };
     start_device();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir_.file("data"));
-        if (!c.file.empty()) write_bytes(dir_.file("data/soundtrack.ogg"), c.file);
+        if (c.file) write_bytes(dir_.file("data/soundtrack.ogg"), *c.file);
         testing::internal::CaptureStderr();
         SoundStream* stream = snd_stream_open_file("data\\soundtrack.ogg", 0x20000, 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
