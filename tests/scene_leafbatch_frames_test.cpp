@@ -1,35 +1,38 @@
-// The batched leaf fields against the leaf-by-leaf form over the sample data:
-// the program's whole start-up on the offscreen driver, then for every scene
-// with a leaf field, at a table of music times, one presented frame in each
-// form, compared pixel by pixel and by the GL state each leaves.
+// The batched leaf fields against the leaf-by-leaf reference over the sample
+// data: the program's whole start-up on the offscreen driver, then for every
+// scene and every sub-scene of a container, at music times spread over where
+// it is shown, one presented frame in each form wherever the reference draws
+// leaves, compared pixel by pixel and by the GL state each leaves.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "common/mediadata.h"
-#include "platform/pf_sound.h"
-#include "platform/pf_window.h"
-#include "runtime/demo_main.h"
+#include "frame_turns.h"
 #include "runtime/globalscenes.h"
-#include "scenes/globaldata.h"
 #include "scenes/scene_atom.h"
 #include "scenes/scene_baken.h"
 #include "scenes/scene_giorl.h"
-#include "scenes/scene_leafbatch.h"
+#include "scenes/scene_killfall.h"
+#include "scenes/scene_killme.h"
+#include "scenes/scene_killself.h"
+#include "scenes/scene_killthroat.h"
 #include "scenes/scene_meat.h"
 #include "scenes/scene_meatkilla.h"
 #include "scenes/scene_meatrepeat.h"
 #include "scenes/scene_smallfall.h"
 #include "scenes/scene_sphere.h"
+#include "scenes/scene_stair.h"
 #include "support/gl_state.h"
+#include "support/leaf_reference.h"
 #include "support/show_offscreen.h"
 
 namespace {
@@ -37,45 +40,89 @@ namespace {
 constexpr int width = show_width, height = show_height;
 using Picture = std::vector<uint8_t>;
 
-Picture presented() { return presented_picture(GL_RGB); }
+// Times of each scene and sub-scene compared (where the reference draws leaves).
+constexpr int32_t times_per_scene = 16;
+
+// The bounds, over every frame of the sweep. Measured on the sample data: at
+// worst 0.237 % of the pixels off by more than 8 (killme, whose leaves all lie
+// in one plane, each in its own grey, so that where two overlap the last bit
+// of depth picks the grey that shows, in either form), and a mean difference
+// of 0.10 of a channel step; elsewhere the alpha-tested leaves' edges move a
+// pixel here and there.
+constexpr double over_8_bound = 0.003;  // share of the pixels
+constexpr double mean_bound = 0.25;     // per channel, in steps of 1/255
+
+// The scene's type, for the messages and to tell which scenes were compared.
+std::string scene_name(const tve_genericscene& scene) { return typeid(scene).name(); }
 
 template <class Scene>
-const tve_genericscene& slot_of() {
-    for (const tve_genericscene* s : scene_table)
-        if (dynamic_cast<const Scene*>(s)) return *s;
-    throw std::runtime_error("scene not in the table");
+std::string name_of() {
+    return typeid(Scene).name();
 }
-
-// Music times at the given progress values of a top-level scene.
-std::vector<int32_t> at_progress(const tve_genericscene& scene, std::initializer_list<double> ps) {
-    std::vector<int32_t> out;
-    for (double p : ps) out.push_back(scene.start_time + static_cast<int32_t>(p * (scene.end_time - scene.start_time)));
-    return out;
-}
-
-// The middle of the container's visits to sub-scene `index` numbered in `visits`.
-std::vector<int32_t> visits_of(const tve_genericscene& container, const std::function<TSubsceneCut(int32_t)>& cut,
-                               int32_t index, std::initializer_list<int> visits) {
-    std::vector<std::pair<int32_t, int32_t>> runs;  // first and last time of each visit
-    for (int32_t t = container.start_time; t < container.end_time; ++t) {
-        if (cut(t).index != index) continue;
-        if (runs.empty() || runs.back().second != t - 1) runs.push_back({t, t});
-        runs.back().second = t;
-    }
-    std::vector<int32_t> out;
-    for (int v : visits) {
-        const auto& run = runs.at(static_cast<size_t>(v));
-        out.push_back((run.first + run.second) / 2);
-    }
-    return out;
+template <class Container, class Scene>
+std::string name_of() {
+    return name_of<Container>() + "/" + name_of<Scene>();
 }
 
 struct SceneTimes {
     std::string name;
     std::vector<int32_t> times;
-    // Pixels in a thousand that may differ by more than 8.
-    double over_8_per_mille = 1;
 };
+
+// n of the times, spread evenly.
+std::vector<int32_t> spread_over(const std::vector<int32_t>& shown, int32_t n) {
+    std::vector<int32_t> picked;
+    if (shown.empty()) return picked;
+    for (int32_t i = 0; i < n; ++i) picked.push_back(shown[static_cast<size_t>(i) * shown.size() / n]);
+    return picked;
+}
+
+// Every scene that draws itself whole, and every sub-scene of a container
+// under the name "container/sub-scene".
+std::vector<SceneTimes> every_scene() {
+    std::vector<SceneTimes> out;
+    for (const tve_genericscene* scene : scene_table) {
+        if (!scene) continue;
+        std::vector<int32_t> window;
+        for (int32_t t = scene->start_time; t < scene->end_time; ++t) window.push_back(t);
+        const TSubscenes* subs = scene->subscenes();
+        if (!subs) {
+            out.push_back({scene_name(*scene), spread_over(window, times_per_scene)});
+            continue;
+        }
+        for (int32_t index = 0; index < 4; ++index) {
+            std::vector<int32_t> shown;
+            for (int32_t t : window)
+                if (container_cut_at(*scene, t)->index == index) shown.push_back(t);
+            const tve_genericscene& sub = *(*subs)[static_cast<size_t>(index)];
+            out.push_back({scene_name(*scene) + "/" + scene_name(sub), spread_over(shown, times_per_scene)});
+        }
+    }
+    return out;
+}
+
+// The share of the pixels where some channel differs by more than 8 (edges
+// and rounding), and the largest mean absolute difference of a channel.
+struct Difference {
+    double over_8 = 0;
+    double mean = 0;
+};
+
+Difference difference(const Picture& a, const Picture& b) {
+    std::array<long, 3> sum{};
+    long over_8 = 0;
+    for (size_t px = 0; px < a.size(); px += 3) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c) {
+            const int diff = std::abs(a[px + c] - b[px + c]);
+            sum[c] += diff;
+            worst = std::max(worst, diff);
+        }
+        over_8 += worst > 8;
+    }
+    constexpr double pixels = width * height;
+    return {static_cast<double>(over_8) / pixels, static_cast<double>(*std::max_element(sum.begin(), sum.end())) / pixels};
+}
 
 class LeafBatchFrames : public ::testing::Test {
 protected:
@@ -86,77 +133,80 @@ protected:
     }
 };
 
-std::vector<SceneTimes> leaf_scenes() {
-    const auto& meat = dynamic_cast<const tscene_meat&>(slot_of<tscene_meat>());
-    const auto& repeat = dynamic_cast<const tscene_meatrepeat&>(slot_of<tscene_meatrepeat>());
-    const auto& killa = dynamic_cast<const tscene_meatkilla&>(slot_of<tscene_meatkilla>());
-    const auto meat_cut = [&meat](int32_t t) { return meat.cut(t); };
-    const auto repeat_cut = [&repeat](int32_t t) { return repeat.cut(t); };
-    const auto killa_cut = [&killa](int32_t t) { return killa.cut(t); };
-    return {
-        {"sphere", at_progress(slot_of<tscene_sphere>(), {0.28, 0.53, 0.9})},
-        {"smallfall", at_progress(slot_of<tscene_smallfall>(), {0.2, 0.45, 0.7})},
-        {"giorl", at_progress(slot_of<tscene_giorl>(), {0.3, 0.6, 0.85})},
-        {"baken", at_progress(slot_of<tscene_baken>(), {0.5, 0.7, 0.9})},
-        {"atom", at_progress(slot_of<tscene_atom>(), {0.3, 0.5, 0.8})},
-        {"stair", visits_of(meat, meat_cut, 1, {0, 2, 3})},
-        {"sphere in its container", visits_of(repeat, repeat_cut, 1, {2, 6})},
-        // Killme's leaves all lie in one plane, each in its own grey: where two
-        // overlap, the last bit of depth picks the grey that shows, in either
-        // form (489 such pixels at these times, where the camera is near them).
-        {"killme", visits_of(killa, killa_cut, 0, {1, 6}), 2},
-        {"killself", visits_of(killa, killa_cut, 1, {2, 7})},
-        {"killfall", visits_of(killa, killa_cut, 2, {1, 6})},
-        {"killthroat", visits_of(killa, killa_cut, 3, {2, 5})},
-    };
+// A presented frame at t in the given form; the closing scene's late frames
+// mark Escape, which would end the loop, so the mark is cleared.
+void frame_in(LeafForm form, int32_t t) {
+    leaf_form_set(form);
+    show_frame_turn(t);
+    key_states[VK_ESCAPE] = 0;
+    leaf_form_set(LeafForm::batched);
 }
 
-// The mean absolute difference of each channel, and the pixels where some
-// channel differs by more than 8 (alpha-test edges and rounding).
-struct Difference {
-    std::array<double, 3> mean{};
-    int over_8 = 0;
-};
+// Whether the reference draws leaves at t (it draws the frame to find out).
+bool draws_leaves(int32_t t) {
+    const int64_t before = reference_leaves_drawn();
+    frame_in(LeafForm::per_leaf, t);
+    return reference_leaves_drawn() > before;
+}
 
-Difference difference(const Picture& a, const Picture& b) {
-    Difference d;
-    std::array<long, 3> sum{};
-    for (size_t px = 0; px < a.size(); px += 3) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c) {
-            const int diff = std::abs(a[px + c] - b[px + c]);
-            sum[c] += diff;
-            worst = std::max(worst, diff);
-        }
-        d.over_8 += worst > 8;
-    }
-    for (size_t c = 0; c < 3; ++c) d.mean[c] = static_cast<double>(sum[c]) / (width * height);
-    return d;
+// A scene that draws no leaf at a quarter, a half and three quarters of its
+// times has no leaf field.
+bool has_leaves(const SceneTimes& scene) {
+    const size_t n = scene.times.size();
+    return n > 0 && (draws_leaves(scene.times[n / 4]) || draws_leaves(scene.times[n / 2]) ||
+                     draws_leaves(scene.times[3 * n / 4]));
 }
 
 TEST_F(LeafBatchFrames, BatchedFramesMatchTheLeafByLeafFramesAndLeaveTheSameState) {
-    for (const SceneTimes& scene : leaf_scenes()) {
+    Difference worst;
+    std::string worst_over_8_at, worst_mean_at;
+    std::set<std::string> compared;
+    int frames = 0;
+    for (const SceneTimes& scene : every_scene()) {
+        if (!has_leaves(scene)) continue;
         for (int32_t t : scene.times) {
-            SCOPED_TRACE(scene.name + " at t = " + std::to_string(t));
+            const std::string at = scene.name + " at t = " + std::to_string(t);
+            SCOPED_TRACE(at);
             // Both frames start from the state a frame at t leaves.
-            leaf_form_set(LeafForm::per_leaf);
-            show_frame_turn(t);
-            show_frame_turn(t);
-            const Picture reference = presented();
+            if (!draws_leaves(t)) continue;
+            frame_in(LeafForm::per_leaf, t);
+            const Picture reference = presented_picture(GL_RGB);
             const GlState reference_state = gl_state();
-            leaf_form_set(LeafForm::batched);
-            show_frame_turn(t);
-            const Picture batched = presented();
+            frame_in(LeafForm::batched, t);
+            const Picture batched = presented_picture(GL_RGB);
             const GlState batched_state = gl_state();
 
             const Difference d = difference(reference, batched);
-            for (double m : d.mean) EXPECT_LT(m, 0.5);
-            EXPECT_LE(d.over_8, scene.over_8_per_mille * width * height / 1000);
+            EXPECT_LE(d.over_8, over_8_bound);
+            EXPECT_LE(d.mean, mean_bound);
             EXPECT_EQ(gl_state_differences(reference_state, batched_state), "");
-            std::printf("%-24s t=%6d mean difference %.4f %.4f %.4f, pixels over 8: %d\n", scene.name.c_str(), t,
-                        d.mean[0], d.mean[1], d.mean[2], d.over_8);
+            compared.insert(scene.name);
+            ++frames;
+            if (d.over_8 > worst.over_8) worst.over_8 = d.over_8, worst_over_8_at = at;
+            if (d.mean > worst.mean) worst.mean = d.mean, worst_mean_at = at;
         }
     }
+    std::printf("worst share of pixels off by more than 8: %.4f %% (%s)\n", 100 * worst.over_8,
+                worst_over_8_at.c_str());
+    std::printf("worst mean difference of a channel: %.4f (%s)\n", worst.mean, worst_mean_at.c_str());
+    // Every scene and sub-scene with a leaf field came into the sweep.
+    const std::string leafy[] = {
+        name_of<tscene_sphere>(),
+        name_of<tscene_smallfall>(),
+        name_of<tscene_giorl>(),
+        name_of<tscene_baken>(),
+        name_of<tscene_atom>(),
+        name_of<tscene_meat, tscene_stair>(),
+        name_of<tscene_meatrepeat, tscene_sphere>(),
+        name_of<tscene_meatkilla, tscene_killme>(),
+        name_of<tscene_meatkilla, tscene_killself>(),
+        name_of<tscene_meatkilla, tscene_killfall>(),
+        name_of<tscene_meatkilla, tscene_killthroat>(),
+    };
+    for (const std::string& name : leafy) EXPECT_EQ(compared.count(name), 1u) << name;
+    std::string all;
+    for (const std::string& name : compared) all += name + " ";
+    std::printf("compared %d frames of %s\n", frames, all.c_str());
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ extern uint32_t stair_ball_list;
 extern std::array<TVector3, stair_leaf_count> stair_leaf_pos;  // y stays 0
 extern std::array<float, stair_leaf_count> stair_leaf_phase;
 
-// The fraction of its turn a leaf of rate w and the given phase has made at
-// progress p.
-long double stair_leaf_clock(long double w, float p, long double phase);
-
 class tscene_stair : public tve_genericscene {
 public:
     void draw(int32_t t) override;
