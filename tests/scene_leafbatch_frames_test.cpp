@@ -43,12 +43,13 @@ using Picture = std::vector<uint8_t>;
 // Times of each scene and sub-scene compared (where the reference draws leaves).
 constexpr int32_t times_per_scene = 16;
 
-// The bounds, over every frame of the sweep. Measured on the sample data: at
-// worst 0.237 % of the pixels off by more than 8 (killme, whose leaves all lie
-// in one plane, each in its own grey, so that where two overlap the last bit
-// of depth picks the grey that shows, in either form), and a mean difference
-// of 0.10 of a channel step; elsewhere the alpha-tested leaves' edges move a
-// pixel here and there.
+// The bounds, over every frame of the sweep. Measured on the sample data, at
+// these times (178 frames) and at 100 a scene (1112 frames) alike: at worst
+// 0.2425 % of the pixels off by more than 8 and a mean difference of 0.149 of
+// a channel step, both in killme at 208288 ms. Its leaves all lie in one
+// plane, each in its own grey, so where two overlap the last bit of depth
+// picks the grey that shows, in either form; elsewhere the edges of the
+// alpha-tested leaves move a pixel here and there.
 constexpr double over_8_bound = 0.003;  // share of the pixels
 constexpr double mean_bound = 0.25;     // per channel, in steps of 1/255
 
