@@ -1,6 +1,7 @@
 // The building blocks that many scene draws share: mesh sets, the yard
 // backdrop, the additive ball of light planes, leaf fields, the leaf spin and
-// drift, and the shadow decal. The scenes pass their numbers and per-item steps in.
+// drift, and the shadow decal. The scenes pass their numbers and per-item
+// steps in.
 #pragma once
 
 #include <GL/gl.h>
