@@ -266,7 +266,7 @@ protected:
     GLuint leaf_list = 0;
 };
 
-TEST_F(LeafFields, LeavesRunKindByKindInIndexOrderAndSkippedLeavesGetNoPush) {
+TEST_F(LeafFields, LeavesRunKindByKindInIndexOrderAndSkippedLeavesAreLeftOut) {
     TLeafField field;
     field.kinds = 3;
     field.leaves = 2;
