@@ -116,7 +116,7 @@ TEST_F(AtomScene, EyeTremblesByTheJitterEntryOfTheThousandth) {
 
 // The tremble is a fresh draw per axis and entry, moved to a sixth either way
 // of the path: over the thousand entries of the suite's load each axis stays
-// within it, comes near both ends and averages about nothing, and neighbours
+// within it, comes near both ends and averages near zero, and neighbours
 // differ. From the seed whose next three draws are 0, 0 and 31379 per million
 // (seed' = 134775813 seed + 1 and a draw of seed' 10^6 / 2^32, worked out from
 // 0x26b05733 by hand), the first entry moves the eye by (-1/6, -1/6,
