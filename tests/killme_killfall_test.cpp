@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "kill_scenes_fixture.h"
 #include "scenes/scene_kill.h"
 #include "scenes/scene_killfall.h"
 #include "scenes/scene_killme.h"
+#include "support/kill_scenes_fixture.h"
 
 using namespace kill_test;
 
@@ -45,7 +45,7 @@ struct KillView {
 };
 
 // Every corner of every leaf of the scatter under the group's place, the
-// leaf's direction and reach, its own turn and scale; in both forms, from far
+// leaf's direction and reach, its own turn and scale; from far
 // (the whole scatter) and from close (a turn of a degree moves a corner a pixel).
 TEST_F(Killme, LoadDrawsSevenValuesPerLeafAndTheScatterLiesWhereTheTableSays) {
     const KillView views[] = {
@@ -58,7 +58,7 @@ TEST_F(Killme, LoadDrawsSevenValuesPerLeafAndTheScatterLiesWhereTheTableSays) {
         random_seed = 0x5eed1234u;
         uint32_t seed = random_seed;
         scene.load();
-        EXPECT_EQ(random_seed, advanced(seed, 5 * 301 * 7));
+        EXPECT_EQ(random_seed, random_seed_after(seed, 5 * 301 * 7));
 
         std::vector<ProbeExpect> want;
         for (int k = 0; k < 5 * 301; ++k) {
@@ -78,15 +78,11 @@ TEST_F(Killme, LoadDrawsSevenValuesPerLeafAndTheScatterLiesWhereTheTableSays) {
             e.colour = {g, g, g, 1};
             want.push_back(e);
         }
-        for (const LeafForm form : leaf_forms) {
-            SCOPED_TRACE(leaf_form_name(form));
-            leaf_form_set(form);
-            const auto polygons = feedback_polygons([&] { scene.draw(40000); });
-            EXPECT_TRUE(same_camera(global_camera, sampled(view.path, static_cast<float>(0.95L * 0.4f))));
-            camera_apply(global_camera);
-            EXPECT_GE(expect_leaves(polygons, want), view.min_matched);
-            expect_state_after_draw(0.61f);
-        }
+        const auto polygons = feedback_polygons([&] { scene.draw(40000); });
+        EXPECT_TRUE(same_camera(global_camera, sampled(view.path, static_cast<float>(0.95L * 0.4f))));
+        camera_apply(global_camera);
+        EXPECT_GE(expect_leaves(polygons, want), view.min_matched);
+        expect_state_after_draw(0.61f);
     }
 }
 
@@ -226,7 +222,7 @@ protected:
         uint32_t seed = random_seed;
         scene.load();
         model.clear();
-        EXPECT_EQ(random_seed, advanced(seed, 5 * 701 * 7));
+        EXPECT_EQ(random_seed, random_seed_after(seed, 5 * 701 * 7));
         for (int k = 0; k < 5 * 701; ++k) {
             KillfallLeaf leaf{};
             leaf.angle = static_cast<float>(360.0L * next_random(seed));
@@ -418,7 +414,7 @@ TEST_F(KillScene, TheCameraParameterIsRoundedOnce) {
 }
 
 // Near the end of a half most flights are over; a close look at the landing
-// ground, where a degree of tumble or turn moves a corner a pixel; in both forms.
+// ground, where a degree of tumble or turn moves a corner a pixel.
 TEST_F(Killfall, LeavesWhoseFlightIsOverLieUntumbledAtTheirEndPoint) {
     const float q = 0.49999f - 0.0625f;
     int finished = 0;
@@ -429,13 +425,10 @@ TEST_F(Killfall, LeavesWhoseFlightIsOverLieUntumbledAtTheirEndPoint) {
     load();
     for (const int32_t t : {20000, 49999}) {
         const float folded = static_cast<float>(t) / 100000;
-        for (const LeafForm form : leaf_forms) {
-            SCOPED_TRACE(testing::Message() << "t = " << t << ", " << leaf_form_name(form));
-            leaf_form_set(form);
-            const auto polygons = feedback_polygons([&] { scene.draw(t); });
-            camera_apply(global_camera);
-            EXPECT_GT(expect_leaves(polygons, leaves_at(folded)), 1000u);
-        }
+        SCOPED_TRACE(testing::Message() << "t = " << t);
+        const auto polygons = feedback_polygons([&] { scene.draw(t); });
+        camera_apply(global_camera);
+        EXPECT_GT(expect_leaves(polygons, leaves_at(folded)), 1000u);
     }
 }
 

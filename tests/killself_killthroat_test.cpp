@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "kill_scenes_fixture.h"
 #include "scenes/scene_killself.h"
 #include "scenes/scene_killthroat.h"
+#include "support/kill_scenes_fixture.h"
 #include "support/post_steps_probe.h"
 #include "support/solid_texture.h"
 #include "support/tagged_mesh.h"
@@ -49,7 +49,7 @@ protected:
         uint32_t seed = random_seed;
         scene.load();
         model.clear();
-        EXPECT_EQ(random_seed, advanced(seed, 5 * 501 * 4 + 5 * 501 * 3))
+        EXPECT_EQ(random_seed, random_seed_after(seed, 5 * 501 * 4 + 5 * 501 * 3))
             << "the table's draws, then as many again less one in four, all discarded";
         for (int k = 0; k < 5 * 501; ++k) {
             KillselfLeaf leaf{};
@@ -121,20 +121,17 @@ TEST_F(Killself, LeavesFromAFifthOfEachHalfAndTheCameraOfEachHalf) {
 }
 
 // Seen from 250 in front of the arcs with the probe's corners 20 from each
-// leaf, a degree of spin moves a corner a pixel; in both forms.
+// leaf, a degree of spin moves a corner a pixel.
 TEST_F(Killself, LeavesSpinByTheParityOfTheirKindSeenFromClose) {
     write("killself1.camera", close_path({300, 120, 445}, {300, 120, 195.2f}));
     load();
     use_probe(4);
     for (const int32_t t : {20000, 42000}) {
         const float p = static_cast<float>(t) / 100000;
-        for (const LeafForm form : leaf_forms) {
-            SCOPED_TRACE(testing::Message() << "t = " << t << ", " << leaf_form_name(form));
-            leaf_form_set(form);
-            const auto polygons = feedback_polygons([&] { scene.draw(t); });
-            camera_apply(global_camera);
-            EXPECT_GT(expect_leaves(polygons, leaves_at(p)), 1000u);
-        }
+        SCOPED_TRACE(testing::Message() << "t = " << t);
+        const auto polygons = feedback_polygons([&] { scene.draw(t); });
+        camera_apply(global_camera);
+        EXPECT_GT(expect_leaves(polygons, leaves_at(p)), 1000u);
     }
 }
 
@@ -241,7 +238,7 @@ protected:
         random_seed = 0x2468ace0u;
         uint32_t seed = random_seed;
         scene.load();
-        EXPECT_EQ(random_seed, advanced(seed, 6501 * 4));
+        EXPECT_EQ(random_seed, random_seed_after(seed, 6501 * 4));
         model.clear();
         for (int i = 0; i < 6501; ++i) {
             ThroatLeaf leaf{};
@@ -396,18 +393,14 @@ TEST_F(KillScene, TheCameraParameterIsRoundedOnce) {
 }
 
 // Seen from 700 beside the middle of the stream with the probe's corners 105
-// from each leaf, a degree of spin moves a corner a pixel; in both forms.
+// from each leaf, a degree of spin moves a corner a pixel.
 TEST_F(Killthroat, TheStreamSpinsEachLeafByItsParitySeenFromClose) {
     write("killthroat.camera", close_path({950, 620, 230}, {950, 620, -470}));
     load_with(throat_path_of(20));
     use_probe(3);
-    for (const LeafForm form : leaf_forms) {
-        SCOPED_TRACE(leaf_form_name(form));
-        leaf_form_set(form);
-        const auto polygons = feedback_polygons([&] { scene.draw(50000); });
-        camera_apply(global_camera);
-        EXPECT_GT(expect_leaves(polygons, leaves_at(0.5f)), 2000u);
-    }
+    const auto polygons = feedback_polygons([&] { scene.draw(50000); });
+    camera_apply(global_camera);
+    EXPECT_GT(expect_leaves(polygons, leaves_at(0.5f)), 2000u);
 }
 
 }  // namespace

@@ -30,11 +30,6 @@ constexpr int32_t end = 253568;
 constexpr long double pi = 3.14159265358979323846264338327950288L;
 constexpr float probe_size = 0.2f;  // 31 to 131 units after the sprite's scale, 3 to 14 pixels
 
-uint32_t advance(uint32_t s, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
-    return s;
-}
-
 long double frac(long double x) { return x - std::trunc(x); }
 
 // Six cameras whose eye moves along x, far enough back to see every orbit.
@@ -74,16 +69,9 @@ tscene_atom AtomScene::scene;
 uint32_t AtomScene::seed_after = 0;
 
 TEST_F(AtomScene, LoadFillsJitterAndSpritesSkipsTwentyFourThenBuildsTheMeadow) {
-    EXPECT_EQ(seed_after, advance(seed, 40597));
+    EXPECT_EQ(seed_after, random_seed_after(seed, 40597));
 
-    random_seed = seed;
-    for (size_t i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_FLOAT_EQ(atom_jitter[i].x, static_cast<float>((globals_random() - 0.5L) / 3));
-        EXPECT_FLOAT_EQ(atom_jitter[i].y, static_cast<float>((globals_random() - 0.5L) / 3));
-        EXPECT_FLOAT_EQ(atom_jitter[i].z, static_cast<float>((globals_random() - 0.5L) / 3));
-    }
-    random_seed = advance(seed, 3000);
+    random_seed = random_seed_after(seed, 3000);
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(atom_sprite_phase[i], static_cast<float>(globals_random()));
@@ -91,14 +79,9 @@ TEST_F(AtomScene, LoadFillsJitterAndSpritesSkipsTwentyFourThenBuildsTheMeadow) {
         EXPECT_FLOAT_EQ(atom_sprite_offset[i].z, static_cast<float>((globals_random() - 0.5L) * 140));
     }
     // The 24 unused draws come before the meadow.
-    random_seed = advance(seed, 3000 + 3501 * 3 + 24);
+    random_seed = random_seed_after(seed, 3000 + 3501 * 3 + 24);
     EXPECT_FLOAT_EQ(atom_meadow.meadow_tufts[0][0], static_cast<float>((globals_random() - 0.5) * 800));
 
-    for (const TVector3& j : atom_jitter)
-        for (float v : {j.x, j.y, j.z}) {
-            ASSERT_GE(v, -1.0f / 6);
-            ASSERT_LT(v, 1.0f / 6);
-        }
     for (size_t i = 0; i < atom_sprite_phase.size(); ++i) {
         ASSERT_GE(atom_sprite_phase[i], 0) << i;
         ASSERT_LT(atom_sprite_phase[i], 1) << i;
@@ -129,6 +112,55 @@ TEST_F(AtomScene, EyeTremblesByTheJitterEntryOfTheThousandth) {
         EXPECT_EQ(global_camera.target.x, sampled.target.x);
         EXPECT_EQ(global_camera.up.y, sampled.up.y);
     }
+}
+
+// The tremble is a fresh draw per axis and entry, moved to a sixth either way
+// of the path: over the thousand entries of the suite's load each axis stays
+// within it, comes near both ends and averages near zero, and neighbours
+// differ. From the seed whose next three draws are 0, 0 and 31379 per million
+// (seed' = 134775813 seed + 1 and a draw of seed' 10^6 / 2^32, worked out from
+// 0x26b05733 by hand), the first entry moves the eye by (-1/6, -1/6,
+// (0.031379 - 0.5) / 3).
+TEST_F(AtomScene, EyeTremblesByFreshDrawsOfUpToASixthAlongEachAxis) {
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        const auto along = [axis](const TVector3& j) { return axis == 0 ? j.x : axis == 1 ? j.y : j.z; };
+        double low = 1, high = -1, sum = 0;
+        for (size_t k = 0; k < atom_jitter.size(); ++k) {
+            const float v = along(atom_jitter[k]);
+            ASSERT_GE(v, -1.0f / 6) << k;
+            ASSERT_LT(v, 1.0f / 6) << k;
+            if (k > 0) {
+                ASSERT_NE(v, along(atom_jitter[k - 1])) << k;
+            }
+            low = std::min(low, static_cast<double>(v));
+            high = std::max(high, static_cast<double>(v));
+            sum += v;
+        }
+        EXPECT_LT(low, -0.16);
+        EXPECT_GT(high, 0.16);
+        EXPECT_NEAR(sum / 1000, 0, 0.02);
+    }
+
+    // The suite's tables and meadow are put back afterwards.
+    const auto jitter_saved = atom_jitter;
+    const auto phase_saved = atom_sprite_phase;
+    const auto offset_saved = atom_sprite_offset;
+    const TMeadow meadow_saved = atom_meadow;
+    tscene_atom other;
+    load_scene_in_temp_dir(other, start, end, "atom.camera", cameras, 0x26b05733u);
+    other.draw(start);
+    TCamera sampled{};
+    camera_path_sample(sampled, atom_path, 0);
+    EXPECT_EQ(global_camera.position.x, sampled.position.x + -0.166666672f);
+    EXPECT_EQ(global_camera.position.y, sampled.position.y + -0.166666672f);
+    EXPECT_EQ(global_camera.position.z, sampled.position.z + -0.156206995f);
+    glDeleteLists(atom_meadow.meadow_grass_list, 1);
+    glDeleteLists(atom_meadow.meadow_tree_list, 1);
+    atom_jitter = jitter_saved;
+    atom_sprite_phase = phase_saved;
+    atom_sprite_offset = offset_saved;
+    atom_meadow = meadow_saved;
 }
 
 // Sprite i at progress p: its frame's turn, rise or orbit in it, its offset,
@@ -167,15 +199,11 @@ TEST_F(AtomScene, SpritesRiseAtTheStartAndAlmostAllOrbitNearTheEnd) {
         for (int32_t i = 0; i < 3501; ++i) orbits += model_sprite(p, i, want[static_cast<size_t>(i)]);
         EXPECT_GE(orbits, c.min_orbits);
         EXPECT_LE(orbits, c.max_orbits);
-        for (const LeafForm form : leaf_forms) {
-            SCOPED_TRACE(testing::Message() << "p = " << p << ", " << leaf_form_name(form));
-            leaf_form_set(form);
-            const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
-            camera_apply(global_camera);
-            EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
-        }
+        SCOPED_TRACE(testing::Message() << "p = " << p);
+        const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
+        camera_apply(global_camera);
+        EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
     }
-    leaf_form_set(LeafForm::batched);
 }
 
 // Two even sprites on one line of sight from a close eye, the nearer drawn

@@ -30,11 +30,6 @@ constexpr int32_t end = 181120;
 constexpr long double pi = 3.14159265358979323846264338327950288L;
 constexpr float probe_size = 2;  // 10 to 20 units after the leaf's scale, 5 to 9 pixels
 
-uint32_t advance(uint32_t s, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
-    return s;
-}
-
 // Six cameras whose eye moves along x, all looking at the beacon from 900 away.
 const std::vector<TCamera> cameras = camera_walk({0, 121, 900}, {0, 121, 0});
 
@@ -72,7 +67,7 @@ tscene_baken BakenScene::scene;
 uint32_t BakenScene::seed_after = 0;
 
 TEST_F(BakenScene, LoadFillsTheFountainThenBuildsTheMeadowThenReadsThePath) {
-    EXPECT_EQ(seed_after, advance(seed, 37074));
+    EXPECT_EQ(seed_after, random_seed_after(seed, 37074));
 
     random_seed = seed;
     for (size_t i = 0; i < 3; ++i) {
@@ -85,7 +80,7 @@ TEST_F(BakenScene, LoadFillsTheFountainThenBuildsTheMeadowThenReadsThePath) {
         EXPECT_FLOAT_EQ(baken_leaf_ring[i].z, static_cast<float>(std::cos(angle) * radius));
     }
     // The meadow starts right after the 2501 x 4 fountain draws.
-    random_seed = advance(seed, 2501 * 4);
+    random_seed = random_seed_after(seed, 2501 * 4);
     EXPECT_FLOAT_EQ(baken_meadow.meadow_tufts[0][0], static_cast<float>((globals_random() - 0.5) * 800));
 
     for (size_t i = 0; i < baken_leaf_ring.size(); ++i) {
@@ -134,35 +129,31 @@ TEST_F(BakenScene, FountainLeavesFollowTheirCyclesAndNoneBeforeAThirdOfTheWay) {
         if (c.none) {
             EXPECT_TRUE(expected.empty());
         }
-        for (const LeafForm form : leaf_forms) {
-            SCOPED_TRACE(testing::Message() << "p = " << p << ", " << leaf_form_name(form));
-            leaf_form_set(form);
-            const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
-            TCamera expected_camera{};
-            camera_path_sample(expected_camera, baken_path, 0.88f * p);
-            EXPECT_FLOAT_EQ(global_camera.position.x, expected_camera.position.x);
-            camera_apply(global_camera);
-            EXPECT_EQ(probe_leaves(polygons).size(), expected.size());
-            EXPECT_EQ(expect_probe_leaves(polygons, expected, probe_size), expected.size());
-            // The beacon stands 24 lower than its meshes are made.
-            const auto beacon = tagged(polygons, 0.0625f);
-            ASSERT_EQ(beacon.size(), 1u);
-            for (size_t k = 0; k < 3; ++k) {
-                const ProjectedPoint want = project_point(k == 1 ? 10 : 0, k == 2 ? -14 : -24, 0);
-                EXPECT_NEAR(beacon[0][k].x, want.x, 0.05) << k;
-                EXPECT_NEAR(beacon[0][k].y, want.y, 0.05) << k;
-            }
-            // The meadow's sky dome at scale 50.
-            const auto sky = tagged(polygons, 0.3125f);
-            ASSERT_EQ(sky.size(), 1u);
-            for (size_t k = 0; k < 3; ++k) {
-                const ProjectedPoint want = project_point(k == 1 ? 100 : 0, k == 2 ? 200 : 100, 0);
-                EXPECT_NEAR(sky[0][k].x, want.x, 0.05) << k;
-                EXPECT_NEAR(sky[0][k].y, want.y, 0.05) << k;
-            }
+        SCOPED_TRACE(testing::Message() << "p = " << p);
+        const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
+        TCamera expected_camera{};
+        camera_path_sample(expected_camera, baken_path, 0.88f * p);
+        EXPECT_FLOAT_EQ(global_camera.position.x, expected_camera.position.x);
+        camera_apply(global_camera);
+        EXPECT_EQ(probe_leaves(polygons).size(), expected.size());
+        EXPECT_EQ(expect_probe_leaves(polygons, expected, probe_size), expected.size());
+        // The beacon stands 24 lower than its meshes are made.
+        const auto beacon = tagged(polygons, 0.0625f);
+        ASSERT_EQ(beacon.size(), 1u);
+        for (size_t k = 0; k < 3; ++k) {
+            const ProjectedPoint want = project_point(k == 1 ? 10 : 0, k == 2 ? -14 : -24, 0);
+            EXPECT_NEAR(beacon[0][k].x, want.x, 0.05) << k;
+            EXPECT_NEAR(beacon[0][k].y, want.y, 0.05) << k;
+        }
+        // The meadow's sky dome at scale 50.
+        const auto sky = tagged(polygons, 0.3125f);
+        ASSERT_EQ(sky.size(), 1u);
+        for (size_t k = 0; k < 3; ++k) {
+            const ProjectedPoint want = project_point(k == 1 ? 100 : 0, k == 2 ? 200 : 100, 0);
+            EXPECT_NEAR(sky[0][k].x, want.x, 0.05) << k;
+            EXPECT_NEAR(sky[0][k].y, want.y, 0.05) << k;
         }
     }
-    leaf_form_set(LeafForm::batched);
     meshset_baken = TGeoxScene{};
     mesh_sphere = TGeoxData{};
 }

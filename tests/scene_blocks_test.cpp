@@ -82,9 +82,8 @@ struct SpinCase {
     float angle, ax, ay, az;  // worked out by hand from the formula, to float
 };
 
-// The angle and axis reach the GL as exactly these floats, so the matrix of
-// the spin is the matrix of one glRotatef with them, bit for bit; the batched
-// form composes the same bits on the processor.
+// The spin turns by exactly these floats: the leaf's matrix is the one
+// glRotatef builds with them, bit for bit.
 TEST_F(SceneBlocks, LeafSpinTurnsByParityOfQ) {
     const SpinCase cases[] = {
         {"leaf 0 takes the even axis with weight 1", 0, 0, 2500, 0.5f, 0.25f, 2520, 2500,
@@ -111,16 +110,11 @@ TEST_F(SceneBlocks, LeafSpinTurnsByParityOfQ) {
     for (const SpinCase& c : cases) {
         SCOPED_TRACE(c.name);
         glLoadIdentity();
-        TLeafStep gl = leaf_step_of(LeafForm::per_leaf);
-        leaf_spin(gl, c.q, c.i, c.n, c.t, c.ph, c.f, c.m);
-        const Matrix got = modelview();
-        glLoadIdentity();
         glRotatef(c.angle, c.ax, c.ay, c.az);
         const Matrix want = modelview();
-        EXPECT_EQ(got, want);
-        TLeafStep batched = leaf_step_of(LeafForm::batched);
-        leaf_spin(batched, c.q, c.i, c.n, c.t, c.ph, c.f, c.m);
-        EXPECT_EQ(batched.m, want);
+        TLeafStep leaf;
+        leaf_spin(leaf, c.q, c.i, c.n, c.t, c.ph, c.f, c.m);
+        EXPECT_EQ(leaf.m, want);
     }
     glLoadIdentity();
 }
@@ -268,19 +262,11 @@ protected:
         glEndList();
         mesh_leafsmall.displayList = static_cast<int32_t>(leaf_list);
     }
-    void TearDown() override {
-        glDeleteLists(leaf_list, 1);
-        leaf_form_set(LeafForm::batched);
-    }
+    void TearDown() override { glDeleteLists(leaf_list, 1); }
     GLuint leaf_list = 0;
 };
 
-constexpr LeafForm both_forms[] = {LeafForm::per_leaf, LeafForm::batched};
-
-TEST_F(LeafFields, LeavesRunKindByKindInIndexOrderAndSkippedLeavesGetNoPush) {
-  for (const LeafForm form : both_forms) {
-    SCOPED_TRACE(form == LeafForm::batched ? "batched" : "per leaf");
-    leaf_form_set(form);
+TEST_F(LeafFields, LeavesRunKindByKindInIndexOrderAndSkippedLeavesAreLeftOut) {
     TLeafField field;
     field.kinds = 3;
     field.leaves = 2;
@@ -297,8 +283,8 @@ TEST_F(LeafFields, LeavesRunKindByKindInIndexOrderAndSkippedLeavesGetNoPush) {
             },
             [](int32_t kind, int32_t j) { return !(kind == 2 && j == 1); });
     });
-    // The batched form pushes nothing: the GL sees one draw per kind.
-    EXPECT_EQ(deepest, depth_before + (form == LeafForm::per_leaf ? 1 : 0));
+    // The batch pushes nothing: the GL sees one draw per kind.
+    EXPECT_EQ(deepest, depth_before);
     EXPECT_EQ(get_int(GL_MODELVIEW_STACK_DEPTH), depth_before);
 
     // Centres of the drawn leaves in window x, two triangles per leaf.
@@ -313,7 +299,6 @@ TEST_F(LeafFields, LeavesRunKindByKindInIndexOrderAndSkippedLeavesGetNoPush) {
     // Leaf (kind, j) sits at x = 2 kind + j - 5 in a view of -10..10 over 640 pixels.
     const auto at = [](int kind, int j) { return static_cast<int>(std::lround((2 * kind + j - 5 + 10) * 32.0)); };
     EXPECT_EQ(centres, (std::vector<int>{at(1, 0), at(1, 1), at(2, 0), at(3, 0), at(3, 1)}));
-  }
 }
 
 // Each kind shows its own texture; texels of alpha one half or more are cut away.
@@ -326,9 +311,6 @@ TEST_F(LeafFields, EachKindBindsItsLeafTextureAndTheAlphaTestKeepsLowAlpha) {
     texture_table_add(texture_table, "solid", opaque);
     glEnable(GL_TEXTURE_2D);
 
-  for (const LeafForm form : both_forms) {
-    SCOPED_TRACE(form == LeafForm::batched ? "batched" : "per leaf");
-    leaf_form_set(form);
     pixel_view();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -360,7 +342,6 @@ TEST_F(LeafFields, EachKindBindsItsLeafTextureAndTheAlphaTestKeepsLowAlpha) {
     EXPECT_EQ(read_pixel(100, 300).r, 0) << "an opaque texel fails the leaf test";
     EXPECT_EQ(static_cast<uint32_t>(get_int(GL_TEXTURE_BINDING_2D)), opaque);
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
-  }
 }
 
 // The threshold itself, read back: the field checks draw texel alpha 0 and 255
@@ -381,9 +362,6 @@ TEST_F(SceneBlocks, LeafSetUpKeepsAlphaBelowOneHalfAndResetPassesAll) {
 
 TEST_F(LeafFields, BlendedFieldWritesNoDepthAndResetsAfterwards) {
     texture_table_add(texture_table, "atom", make_solid_texture(255, 255, 255, 128));
-  for (const LeafForm form : both_forms) {
-    SCOPED_TRACE(form == LeafForm::batched ? "batched" : "per leaf");
-    leaf_form_set(form);
     pixel_view();
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
@@ -408,7 +386,6 @@ TEST_F(LeafFields, BlendedFieldWritesNoDepthAndResetsAfterwards) {
     glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
     EXPECT_TRUE(mask);
     glDisable(GL_DEPTH_TEST);
-  }
 }
 
 TEST_F(SceneBlocks, MeshSetBindsPrefixedKeysAndTheTransformFormPushesPerMesh) {
@@ -611,3 +588,26 @@ TEST_F(SceneBlocks, ShadowDecalDarkensByItsAlphaAndWritesDepthOnlyWhenLeftOn) {
 }
 
 }  // namespace
+
+// The clock w·p + phase is summed in extended precision; a product w·p
+// rounded to a float first moves it by about 2e-8: less than a pixel's
+// hundredth at the scene tests' views, yet a float step of both turns taken
+// from it in each case here, where w·p is not a float.
+TEST(LeafDriftClock, SumsTheRateTimesProgressUnrounded) {
+    struct Case {
+        const char* name;
+        long double w;
+        float p;
+        long double phase;
+        long double u;
+    };
+    const Case cases[] = {
+        {"within the turn", 1.0012L, 0.5f, 0.125L, 0.625600000000000000002L},
+        {"just past the wrap", 1.0012L, 0.5f, 0.5L, 0.000600000000000000055858L},
+        {"float progress, float phase", 2.5L, 0.3f, 0.9f, 0.650000005960464477539L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(leaf_drift_clock(c.w, c.p, c.phase), c.u);
+    }
+}

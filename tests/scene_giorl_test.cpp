@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,11 @@
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
 #include "scenes/globaldata.h"
+#include "support/drift_leaf_fixture.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
 #include "support/post_steps_probe.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/tagged_mesh.h"
 #include "support/test_support.h"
@@ -31,31 +32,18 @@ constexpr int32_t end = 90560;
 constexpr long double pi = 3.14159265358979323846264338327950288L;
 constexpr float probe_size = 1;  // 5 to 20 pixels from 20 to 100 units away
 
-uint32_t advance(uint32_t s, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
-    return s;
-}
-
 // Six cameras on a line along x, all looking down -z at the swing's pivot
 // height, so the path sample differs with the progress factor.
-void write_path(const std::string& file) {
-    std::vector<TCamera> cameras;
-    for (int k = 0; k < 6; ++k) cameras.push_back({60, {2.0f * k, 16.9f, 60}, {0, 16.9f, 0}, {0, 1, 0}});
-    write_bytes(file, camera_path_bytes(cameras));
-}
+const std::vector<TCamera> cameras = camera_walk({0, 16.9f, 60}, {0, 16.9f, 0}, 2);
 
-// Every leaf out of sight, so that a test places only the leaves it reads.
-void park_leaves() {
-    for (TVector3& at : giorl_leaf_pos) at = {100000, 0, 0};
-    giorl_leaf_phase.fill(0);
-}
-
-long double frac(long double x) { return x - std::trunc(x); }
+constexpr DriftMotion motion{11000, 40, 35, 1, 1080};
 
 int32_t time_at(long double p) { return start + static_cast<int32_t>(std::lround(p * (end - start))); }
 
-class GiorlScene : public ::testing::Test {
+class GiorlScene : public DriftLeafScene<giorl_leaf_count> {
 protected:
+    GiorlScene() : DriftLeafScene(giorl_leaf_pos, giorl_leaf_phase, probe_size) {}
+
     static tscene_giorl scene;
     static uint32_t seed_after;
     static std::array<TVector3, giorl_leaf_count> loaded_pos;
@@ -63,47 +51,26 @@ protected:
 
     static void SetUpTestSuite() {
         gl_test_context();
-        frame_capture_texture = texture_create_empty(1024, 512);
-        frame_small_texture = texture_create_empty(256, 256);
-        frame_glow_texture = texture_create_empty(128, 128);
-        scene.start_time = start;
-        scene.end_time = end;
-        ScopedTempDir dir;
-        std::filesystem::create_directories(dir.file("data"));
-        write_path(dir.file("data/giorl.camera"));
-        ScopedChdir in(dir.path());
-        random_seed = seed;
-        scene.load();
-        seed_after = random_seed;
+        make_frame_textures();
+        seed_after = load_scene_in_temp_dir(scene, start, end, "giorl.camera", cameras, seed);
         loaded_pos = giorl_leaf_pos;
         loaded_phase = giorl_leaf_phase;
     }
 
     static void neutral_textures() {
         texture_table_clear(texture_table);
-        // A neutral letterbox: the vignette keeps everything, the grain adds nothing.
-        texture_table_add(texture_table, "vinget", make_solid_texture(0, 0, 0, 255));
-        texture_table_add(texture_table, "noise", make_solid_texture(0, 0, 0, 0));
+        add_neutral_letterbox();
         texture_table_add(texture_table, "leaf5", make_solid_texture(0, 255, 0, 0));
     }
 
     void SetUp() override {
-        neutral_textures();
-        probe_list = install_probe_leaf(probe_size);
-        mesh_sphere = TGeoxData{};
+        DriftLeafScene::SetUp();
+        add_neutral_letterbox();
         set_meshes(meshset_giorl, {});
         // Drawn after the leaves, so the untextured overlays take its texture
         // coordinates and not the probe's.
         set_meshes(meshset_burn, {{"ash", tagged_triangle(20, {-1, 15, 0}, {1, 15, 0}, {0, 17, 0})}});
-        park_leaves();
-        glViewport(0, 0, 640, 480);
-        glColor4f(1, 1, 1, 0.5f);
     }
-    void TearDown() override {
-        glDeleteLists(probe_list, 1);
-        leaf_form_set(LeafForm::batched);
-    }
-    GLuint probe_list = 0;
 };
 
 tscene_giorl GiorlScene::scene;
@@ -112,7 +79,7 @@ std::array<TVector3, giorl_leaf_count> GiorlScene::loaded_pos;
 std::array<float, giorl_leaf_count> GiorlScene::loaded_phase;
 
 TEST_F(GiorlScene, LoadDrawsXThenZThenPhaseForEveryLeaf) {
-    EXPECT_EQ(seed_after, advance(seed, 33003));
+    EXPECT_EQ(seed_after, random_seed_after(seed, 33003));
     EXPECT_EQ(giorl_path.count, 6);
     EXPECT_EQ(giorl_path.cameras[5].position.x, 10);
 
@@ -123,7 +90,7 @@ TEST_F(GiorlScene, LoadDrawsXThenZThenPhaseForEveryLeaf) {
         EXPECT_FLOAT_EQ(loaded_pos[i].z, static_cast<float>((globals_random() - 0.5L) * 80));
         EXPECT_FLOAT_EQ(loaded_phase[i], static_cast<float>(globals_random()));
     }
-    random_seed = advance(seed, 11000 * 3);
+    random_seed = random_seed_after(seed, 11000 * 3);
     EXPECT_FLOAT_EQ(loaded_pos[11000].x, static_cast<float>((globals_random() - 0.5L) * 80));
     for (size_t i = 0; i < loaded_pos.size(); ++i) {
         ASSERT_GE(loaded_pos[i].x, -40) << i;
@@ -253,34 +220,16 @@ TEST_F(GiorlScene, EvenAndOddLeavesSpinOppositeWays) {
     }
 }
 
-// Every corner of every loaded leaf in view under its fall, tumble and spin;
-// in both forms.
+// Every corner of every loaded leaf in view under its fall, tumble and spin.
 TEST_F(GiorlScene, EveryLeafStandsWhereItsStepPutsIt) {
-    giorl_leaf_pos = loaded_pos;
-    giorl_leaf_phase = loaded_phase;
     for (const long double at : {0.3L, 0.75L}) {
         const int32_t t = time_at(at);
         const float p = scene_progress(scene, t);
-        std::vector<ProbeExpect> want;
-        for (int32_t i = 0; i < giorl_leaf_count; ++i) {
-            const TVector3& pos = giorl_leaf_pos[static_cast<size_t>(i)];
-            const long double phase = giorl_leaf_phase[static_cast<size_t>(i)];
-            const long double w = 3.0L * i / 11000 + 1;
-            const long double u = frac(w * p + phase);
-            ProbeExpect e;
-            e.leaf.translate(pos.x, static_cast<float>(40 - 35 * frac(w * (p / 6.0L) + phase)), pos.z)
-                .rotate(static_cast<float>(std::sin(6 * pi * u) * 0.2L * 360), 1, 0, 0.8)
-                .rotate(static_cast<float>(1080 * u), 0, i % 2 ? -1 : 1, 0);
-            e.colour = {1, 1, 1, 1};
-            want.push_back(e);
-        }
-        for (const LeafForm form : leaf_forms) {
-            SCOPED_TRACE(testing::Message() << "p = " << p << ", " << leaf_form_name(form));
-            leaf_form_set(form);
-            const auto polygons = feedback_polygons([&] { scene.draw(t); });
-            camera_apply(global_camera);
-            EXPECT_GT(expect_probe_leaves(polygons, want, probe_size), 5000u) << "most of the fall is in view";
-        }
+        SCOPED_TRACE(testing::Message() << "p = " << p);
+        const auto want = every_leaf(loaded_pos, loaded_phase, motion, p, {1, 1, 1, 1});
+        const auto polygons = feedback_polygons([&] { scene.draw(t); });
+        camera_apply(global_camera);
+        EXPECT_GT(expect_probe_leaves(polygons, want, probe_size), 5000u) << "most of the fall is in view";
     }
 }
 

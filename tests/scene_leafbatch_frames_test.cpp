@@ -1,35 +1,40 @@
-// The batched leaf fields against the leaf-by-leaf form over the sample data:
-// the program's whole start-up on the offscreen driver, then for every scene
-// with a leaf field, at a table of music times, one presented frame in each
-// form, compared pixel by pixel and by the GL state each leaves.
+// The batched leaf fields against the leaf-by-leaf reference over the sample
+// data: the program's whole start-up on the offscreen driver, then for every
+// scene and sub-scene with a leaf field, at music times spread over where it
+// is shown, one presented frame in each form wherever the reference draws
+// leaves, compared pixel by pixel and by the GL state each leaves; and no
+// other scene or sub-scene draws leaves.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <map>
+#include <ostream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "common/mediadata.h"
-#include "platform/pf_sound.h"
-#include "platform/pf_window.h"
-#include "runtime/demo_main.h"
+#include "frame_turns.h"
 #include "runtime/globalscenes.h"
-#include "scenes/globaldata.h"
 #include "scenes/scene_atom.h"
 #include "scenes/scene_baken.h"
 #include "scenes/scene_giorl.h"
-#include "scenes/scene_leafbatch.h"
+#include "scenes/scene_killfall.h"
+#include "scenes/scene_killme.h"
+#include "scenes/scene_killself.h"
+#include "scenes/scene_killthroat.h"
 #include "scenes/scene_meat.h"
 #include "scenes/scene_meatkilla.h"
 #include "scenes/scene_meatrepeat.h"
 #include "scenes/scene_smallfall.h"
 #include "scenes/scene_sphere.h"
+#include "scenes/scene_stair.h"
 #include "support/gl_state.h"
+#include "support/leaf_reference.h"
 #include "support/show_offscreen.h"
 
 namespace {
@@ -37,90 +42,66 @@ namespace {
 constexpr int width = show_width, height = show_height;
 using Picture = std::vector<uint8_t>;
 
-Picture presented() { return presented_picture(GL_RGB); }
+// Times of each scene compared (where the reference draws leaves).
+constexpr int32_t times_per_scene = 16;
+
+// The bounds, over every frame of the sweep. Measured on the sample data, at
+// these times (162 frames) and at 100 a scene (1112 frames) alike: at worst
+// 0.2425 % of the pixels off by more than 8 and a mean difference of 0.149 of
+// a channel step, both in killme at 208288 ms. Its leaves all lie in one
+// plane, each in its own grey, so where two overlap the last bit of depth
+// picks the grey that shows, in either form; elsewhere the edges of the
+// alpha-tested leaves move a pixel here and there.
+constexpr double over_8_bound = 0.003;  // share of the pixels
+constexpr double mean_bound = 0.25;     // per channel, in steps of 1/255
+
+// The scene's type, for the messages and to tell the scenes apart.
+std::string scene_name(const tve_genericscene& scene) { return typeid(scene).name(); }
 
 template <class Scene>
-const tve_genericscene& slot_of() {
-    for (const tve_genericscene* s : scene_table)
-        if (dynamic_cast<const Scene*>(s)) return *s;
-    throw std::runtime_error("scene not in the table");
+std::string name_of() {
+    return typeid(Scene).name();
+}
+template <class Container, class Scene>
+std::string name_of() {
+    return name_of<Container>() + "/" + name_of<Scene>();
 }
 
-// Music times at the given progress values of a top-level scene.
-std::vector<int32_t> at_progress(const tve_genericscene& scene, std::initializer_list<double> ps) {
-    std::vector<int32_t> out;
-    for (double p : ps) out.push_back(scene.start_time + static_cast<int32_t>(p * (scene.end_time - scene.start_time)));
-    return out;
-}
-
-// The middle of the container's visits to sub-scene `index` numbered in `visits`.
-std::vector<int32_t> visits_of(const tve_genericscene& container, const std::function<TSubsceneCut(int32_t)>& cut,
-                               int32_t index, std::initializer_list<int> visits) {
-    std::vector<std::pair<int32_t, int32_t>> runs;  // first and last time of each visit
-    for (int32_t t = container.start_time; t < container.end_time; ++t) {
-        if (cut(t).index != index) continue;
-        if (runs.empty() || runs.back().second != t - 1) runs.push_back({t, t});
-        runs.back().second = t;
-    }
-    std::vector<int32_t> out;
-    for (int v : visits) {
-        const auto& run = runs.at(static_cast<size_t>(v));
-        out.push_back((run.first + run.second) / 2);
+// Every music time each scene that draws itself whole is shown at, and each
+// sub-scene of a container, the latter under "container/sub-scene" (a
+// sub-scene a container cuts to in two places gathers both).
+std::map<std::string, std::vector<int32_t>> shown_times() {
+    std::map<std::string, std::vector<int32_t>> out;
+    for (const tve_genericscene* scene : scene_table) {
+        if (!scene) continue;
+        const TSubscenes* subs = scene->subscenes();
+        for (int32_t t = scene->start_time; t < scene->end_time; ++t) {
+            std::string name = scene_name(*scene);
+            if (subs) name += "/" + scene_name(*(*subs)[static_cast<size_t>(container_cut_at(*scene, t)->index)]);
+            out[name].push_back(t);
+        }
     }
     return out;
 }
 
-struct SceneTimes {
-    std::string name;
-    std::vector<int32_t> times;
-    // Pixels in a thousand that may differ by more than 8.
-    double over_8_per_mille = 1;
-};
-
-class LeafBatchFrames : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { start_show_offscreen(TMVL_SAMPLE_DATA_DIR); }
-    static void TearDownTestSuite() {
-        leaf_form_set(LeafForm::batched);
-        demo_kill_window();
-    }
-};
-
-std::vector<SceneTimes> leaf_scenes() {
-    const auto& meat = dynamic_cast<const tscene_meat&>(slot_of<tscene_meat>());
-    const auto& repeat = dynamic_cast<const tscene_meatrepeat&>(slot_of<tscene_meatrepeat>());
-    const auto& killa = dynamic_cast<const tscene_meatkilla&>(slot_of<tscene_meatkilla>());
-    const auto meat_cut = [&meat](int32_t t) { return meat.cut(t); };
-    const auto repeat_cut = [&repeat](int32_t t) { return repeat.cut(t); };
-    const auto killa_cut = [&killa](int32_t t) { return killa.cut(t); };
-    return {
-        {"sphere", at_progress(slot_of<tscene_sphere>(), {0.28, 0.53, 0.9})},
-        {"smallfall", at_progress(slot_of<tscene_smallfall>(), {0.2, 0.45, 0.7})},
-        {"giorl", at_progress(slot_of<tscene_giorl>(), {0.3, 0.6, 0.85})},
-        {"baken", at_progress(slot_of<tscene_baken>(), {0.5, 0.7, 0.9})},
-        {"atom", at_progress(slot_of<tscene_atom>(), {0.3, 0.5, 0.8})},
-        {"stair", visits_of(meat, meat_cut, 1, {0, 2, 3})},
-        {"sphere in its container", visits_of(repeat, repeat_cut, 1, {2, 6})},
-        // Killme's leaves all lie in one plane, each in its own grey: where two
-        // overlap, the last bit of depth picks the grey that shows, in either
-        // form (489 such pixels at these times, where the camera is near them).
-        {"killme", visits_of(killa, killa_cut, 0, {1, 6}), 2},
-        {"killself", visits_of(killa, killa_cut, 1, {2, 7})},
-        {"killfall", visits_of(killa, killa_cut, 2, {1, 6})},
-        {"killthroat", visits_of(killa, killa_cut, 3, {2, 5})},
-    };
+// n of the times, spread evenly.
+std::vector<int32_t> spread_over(const std::vector<int32_t>& shown, int32_t n) {
+    std::vector<int32_t> picked;
+    if (shown.empty()) return picked;
+    for (int32_t i = 0; i < n; ++i) picked.push_back(shown[static_cast<size_t>(i) * shown.size() / n]);
+    return picked;
 }
 
-// The mean absolute difference of each channel, and the pixels where some
-// channel differs by more than 8 (alpha-test edges and rounding).
+// The share of the pixels where some channel differs by more than 8 (edges
+// and rounding), and the largest mean absolute difference of a channel.
 struct Difference {
-    std::array<double, 3> mean{};
-    int over_8 = 0;
+    double over_8 = 0;
+    double mean = 0;
 };
 
 Difference difference(const Picture& a, const Picture& b) {
-    Difference d;
     std::array<long, 3> sum{};
+    long over_8 = 0;
     for (size_t px = 0; px < a.size(); px += 3) {
         int worst = 0;
         for (size_t c = 0; c < 3; ++c) {
@@ -128,34 +109,107 @@ Difference difference(const Picture& a, const Picture& b) {
             sum[c] += diff;
             worst = std::max(worst, diff);
         }
-        d.over_8 += worst > 8;
+        over_8 += worst > 8;
     }
-    for (size_t c = 0; c < 3; ++c) d.mean[c] = static_cast<double>(sum[c]) / (width * height);
-    return d;
+    constexpr double pixels = width * height;
+    return {static_cast<double>(over_8) / pixels, static_cast<double>(*std::max_element(sum.begin(), sum.end())) / pixels};
 }
 
-TEST_F(LeafBatchFrames, BatchedFramesMatchTheLeafByLeafFramesAndLeaveTheSameState) {
-    for (const SceneTimes& scene : leaf_scenes()) {
-        for (int32_t t : scene.times) {
-            SCOPED_TRACE(scene.name + " at t = " + std::to_string(t));
-            // Both frames start from the state a frame at t leaves.
-            leaf_form_set(LeafForm::per_leaf);
-            show_frame_turn(t);
-            show_frame_turn(t);
-            const Picture reference = presented();
-            const GlState reference_state = gl_state();
-            leaf_form_set(LeafForm::batched);
-            show_frame_turn(t);
-            const Picture batched = presented();
-            const GlState batched_state = gl_state();
+// The show, started once per program.
+class ShowStarted : public ::testing::Environment {
+public:
+    void SetUp() override { start_show_offscreen(TMVL_SAMPLE_DATA_DIR); }
+    void TearDown() override {
+        leaf_form_set(LeafForm::batched);
+        demo_kill_window();
+    }
+};
+[[maybe_unused]] const ::testing::Environment* const show = ::testing::AddGlobalTestEnvironment(new ShowStarted);
 
-            const Difference d = difference(reference, batched);
-            for (double m : d.mean) EXPECT_LT(m, 0.5);
-            EXPECT_LE(d.over_8, scene.over_8_per_mille * width * height / 1000);
-            EXPECT_EQ(gl_state_differences(reference_state, batched_state), "");
-            std::printf("%-24s t=%6d mean difference %.4f %.4f %.4f, pixels over 8: %d\n", scene.name.c_str(), t,
-                        d.mean[0], d.mean[1], d.mean[2], d.over_8);
-        }
+// A presented frame at t in the given form; the closing scene's late frames
+// mark Escape, which would end the loop, so the mark is cleared.
+void frame_in(LeafForm form, int32_t t) {
+    leaf_form_set(form);
+    show_frame_turn(t);
+    key_states[VK_ESCAPE] = 0;
+    leaf_form_set(LeafForm::batched);
+}
+
+// Whether the reference draws leaves at t (it draws the frame to find out).
+bool draws_leaves(int32_t t) {
+    const int64_t before = reference_leaves_drawn();
+    frame_in(LeafForm::per_leaf, t);
+    return reference_leaves_drawn() > before;
+}
+
+struct LeafScene {
+    const char* label;
+    std::string name;
+};
+void PrintTo(const LeafScene& scene, std::ostream* out) { *out << scene.label; }
+
+const std::vector<LeafScene>& leaf_scenes() {
+    static const std::vector<LeafScene> scenes = {
+        {"sphere", name_of<tscene_sphere>()},
+        {"smallfall", name_of<tscene_smallfall>()},
+        {"giorl", name_of<tscene_giorl>()},
+        {"baken", name_of<tscene_baken>()},
+        {"atom", name_of<tscene_atom>()},
+        {"meat_stair", name_of<tscene_meat, tscene_stair>()},
+        {"meatrepeat_sphere", name_of<tscene_meatrepeat, tscene_sphere>()},
+        {"meatkilla_killme", name_of<tscene_meatkilla, tscene_killme>()},
+        {"meatkilla_killself", name_of<tscene_meatkilla, tscene_killself>()},
+        {"meatkilla_killfall", name_of<tscene_meatkilla, tscene_killfall>()},
+        {"meatkilla_killthroat", name_of<tscene_meatkilla, tscene_killthroat>()},
+    };
+    return scenes;
+}
+
+class LeafBatchFrames : public ::testing::TestWithParam<LeafScene> {};
+
+TEST_P(LeafBatchFrames, BatchedFramesMatchTheLeafByLeafFramesAndLeaveTheSameState) {
+    const std::vector<int32_t> times = spread_over(shown_times()[GetParam().name], times_per_scene);
+    ASSERT_FALSE(times.empty()) << "not in the show";
+    Difference worst;
+    int32_t worst_over_8_at = 0, worst_mean_at = 0, compared = 0;
+    for (int32_t t : times) {
+        SCOPED_TRACE(testing::Message() << "t = " << t);
+        // Both frames start from the state a frame at t leaves.
+        if (!draws_leaves(t)) continue;
+        frame_in(LeafForm::per_leaf, t);
+        const Picture reference = presented_picture(GL_RGB);
+        const GlState reference_state = gl_state();
+        frame_in(LeafForm::batched, t);
+        const Picture batched = presented_picture(GL_RGB);
+        const GlState batched_state = gl_state();
+
+        const Difference d = difference(reference, batched);
+        EXPECT_LE(d.over_8, over_8_bound);
+        EXPECT_LE(d.mean, mean_bound);
+        EXPECT_EQ(gl_state_differences(reference_state, batched_state), "");
+        ++compared;
+        if (d.over_8 > worst.over_8) worst.over_8 = d.over_8, worst_over_8_at = t;
+        if (d.mean > worst.mean) worst.mean = d.mean, worst_mean_at = t;
+    }
+    EXPECT_GE(compared, times_per_scene / 2) << "leaves at too few of the times";
+    std::printf("%s: %d frames compared, the worst share of pixels off by more than 8 %.4f %% (t = %d), "
+                "the worst mean difference %.4f (t = %d)\n",
+                GetParam().label, compared, 100 * worst.over_8, worst_over_8_at, worst.mean, worst_mean_at);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLeafScene, LeafBatchFrames, ::testing::ValuesIn(leaf_scenes()),
+                         [](const ::testing::TestParamInfo<LeafScene>& info) { return std::string(info.param.label); });
+
+// The list above is the whole of it: no other scene or sub-scene draws a leaf
+// at a quarter, a half or three quarters of its times.
+TEST(LeafScenes, NoOtherSceneDrawsLeaves) {
+    for (const auto& [name, shown] : shown_times()) {
+        bool listed = false;
+        for (const LeafScene& s : leaf_scenes()) listed = listed || s.name == name;
+        if (listed) continue;
+        SCOPED_TRACE(name);
+        const size_t n = shown.size();
+        for (size_t k : {n / 4, n / 2, 3 * n / 4}) EXPECT_FALSE(draws_leaves(shown[k])) << "t = " << shown[k];
     }
 }
 

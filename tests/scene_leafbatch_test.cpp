@@ -1,7 +1,7 @@
 // The leaf step and batch on the offscreen context: the processor's matrix
 // against the GL's matrix stack bit for bit, a batched field against the same
-// field leaf by leaf (polygons and the state left), and no allocation once the
-// buffers have grown.
+// field leaf by leaf (the reference: polygons and the state left), and no
+// allocation once the buffers have grown.
 #include "scenes/scene_leafbatch.h"
 
 #include <GL/gl.h>
@@ -21,6 +21,7 @@
 #include "support/gl_feedback.h"
 #include "support/gl_state.h"
 #include "support/leaf_probe.h"
+#include "support/leaf_reference.h"
 #include "support/test_support.h"
 
 namespace {
@@ -32,17 +33,14 @@ struct Op {
     float a, x, y, z;
 };
 
-void issue(TLeafStep& leaf, const Op& op) {
-    if (op.kind == 't') leaf_translate(leaf, op.x, op.y, op.z);
-    if (op.kind == 'r') leaf_rotate(leaf, op.a, op.x, op.y, op.z);
-    if (op.kind == 's') leaf_scale(leaf, op.x, op.y, op.z);
-}
-
 Matrix gl_matrix_of(const std::vector<Op>& ops) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    TLeafStep gl = leaf_step_of(LeafForm::per_leaf);
-    for (const Op& op : ops) issue(gl, op);
+    for (const Op& op : ops) {
+        if (op.kind == 't') glTranslatef(op.x, op.y, op.z);
+        if (op.kind == 'r') glRotatef(op.a, op.x, op.y, op.z);
+        if (op.kind == 's') glScalef(op.x, op.y, op.z);
+    }
     Matrix m{};
     glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
     glLoadIdentity();
@@ -50,9 +48,13 @@ Matrix gl_matrix_of(const std::vector<Op>& ops) {
 }
 
 Matrix batched_matrix_of(const std::vector<Op>& ops) {
-    TLeafStep b = leaf_step_of(LeafForm::batched);
-    for (const Op& op : ops) issue(b, op);
-    return b.m;
+    TLeafStep leaf;
+    for (const Op& op : ops) {
+        if (op.kind == 't') leaf_translate(leaf, op.x, op.y, op.z);
+        if (op.kind == 'r') leaf_rotate(leaf, op.a, op.x, op.y, op.z);
+        if (op.kind == 's') leaf_scale(leaf, op.x, op.y, op.z);
+    }
+    return leaf.m;
 }
 
 class LeafBatch : public ::testing::Test {
@@ -138,7 +140,7 @@ struct FieldCase {
     const char* name;
     int32_t leaves;
     int32_t first_coloured;  // leaves from here on set a colour; leaves means none does
-    bool led;                // the colour set before the push
+    bool colour_first;       // the colour set before the transforms
     bool none_shown;
     bool empty_mesh;
 };
@@ -153,18 +155,17 @@ FieldResult draw_field(const FieldCase& c, LeafForm form) {
     field.leaves = c.leaves;
     field.bracket = LeafBracket::kind;
     const auto step = [&c](TLeafStep& leaf, int32_t kind, int32_t j) {
+        if (c.colour_first && j >= c.first_coloured) leaf_colour(leaf, 0.25f, j / 32.0f, kind / 8.0f, 0.75f);
         leaf_translate(leaf, -8 + 0.5f * j, kind * 3.0f - 4, 0.25f);
         leaf_rotate(leaf, 17.0f * j, 0.3f, 1, 0.2f);
         leaf_scale(leaf, 1, 2, 0.5f);
-        if (!c.led && j >= c.first_coloured) leaf_colour(leaf, j / 64.0f, 0.5f, kind / 4.0f, 1);
-    };
-    const auto lead = [&c](TLeafStep& leaf, int32_t kind, int32_t j) {
-        if (c.led && j >= c.first_coloured) leaf_colour(leaf, 0.25f, j / 32.0f, kind / 8.0f, 0.75f);
+        if (!c.colour_first && j >= c.first_coloured) leaf_colour(leaf, j / 64.0f, 0.5f, kind / 4.0f, 1);
     };
     const auto shown = [&c](int32_t, int32_t) { return !c.none_shown; };
     FieldResult r;
-    r.polygons = feedback_polygons([&] { scene_leaf_field_led(field, lead, step, shown); });
+    r.polygons = feedback_polygons([&] { scene_leaf_field(field, step, shown); });
     r.state = gl_state();
+    leaf_form_set(LeafForm::batched);
     return r;
 }
 
@@ -173,7 +174,7 @@ TEST_F(LeafBatch, FieldDrawsTheSamePolygonsAndLeavesTheStateOfTheLeafByLeafForm)
         {"every leaf coloured", 12, 0, false, false, false},
         {"no leaf coloured: the current colour stays", 12, 12, false, false, false},
         {"coloured from the fifth leaf on", 12, 4, false, false, false},
-        {"coloured before the push", 12, 0, true, false, false},
+        {"coloured before the transforms", 12, 0, true, false, false},
         {"no leaf shown", 12, 0, false, true, false},
         {"a leaf mesh without faces", 12, 0, false, false, true},
     };
@@ -187,7 +188,9 @@ TEST_F(LeafBatch, FieldDrawsTheSamePolygonsAndLeavesTheStateOfTheLeafByLeafForm)
                 geox_draw_flags(mesh_leafsmall, true, false, true);
             glEndList();
         }
+        const int64_t before = reference_leaves_drawn();
         const FieldResult want = draw_field(c, LeafForm::per_leaf);
+        EXPECT_EQ(reference_leaves_drawn() - before, c.none_shown ? 0 : 2 * c.leaves) << "drawn leaf by leaf";
         const FieldResult got = draw_field(c, LeafForm::batched);
         glDeleteLists(list, 1);
 
@@ -215,7 +218,6 @@ TEST_F(LeafBatch, FieldDrawsTheSamePolygonsAndLeavesTheStateOfTheLeafByLeafForm)
 
 TEST_F(LeafBatch, FieldAllocatesNothingOnceItsBuffersHaveGrown) {
     const GLuint list = install_probe_leaf(0.5f);
-    leaf_form_set(LeafForm::batched);
     TLeafField field;
     field.kinds = 3;
     field.leaves = 500;

@@ -195,7 +195,7 @@ TEST(SmallfallLeaf, EvenLeavesTurnBackAndEveryThirdTumblesBack) {
 }
 
 // Every corner of every leaf where the step's translation, two turns and
-// scale put it, and its grey by index; in both forms.
+// scale put it, and its grey by index.
 TEST_F(Smallfall, FrameDrawsEveryLeafGreyByIndexWhereItsStepPutsIt) {
     load_from(99);
     struct Case {
@@ -221,24 +221,20 @@ TEST_F(Smallfall, FrameDrawsEveryLeafGreyByIndexWhereItsStepPutsIt) {
                 e.colour = {g, g, g, 1};
                 want.push_back(e);
             }
-        for (const LeafForm form : leaf_forms) {
-            SCOPED_TRACE(testing::Message() << "p = " << c.p << ", " << leaf_form_name(form));
-            leaf_form_set(form);
-            const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
-            EXPECT_NEAR(global_camera.fov, 32 + 20 * 0.83 * pw, 1e-4) << "path sampled at 0.83 p'";
-            camera_apply(global_camera);
-            EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
+        SCOPED_TRACE(testing::Message() << "p = " << c.p);
+        const auto polygons = feedback_polygons([&] { scene.draw(c.t); });
+        EXPECT_NEAR(global_camera.fov, 32 + 20 * 0.83 * pw, 1e-4) << "path sampled at 0.83 p'";
+        camera_apply(global_camera);
+        EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
 
-            // The caption grows with p' and fades in with it, over the darkened leaves.
-            const auto captions = probe_captions(polygons);
-            ASSERT_EQ(captions.size(), 1u);
-            expect_caption(captions[0], {"READY TO SELLOW?", 320, 240, 50 * pw, 50 * pw, 30, 1, 1, 1, pw}, 1e-3, 0);
-            EXPECT_EQ(probe_post_steps(polygons),
-                      post_steps_detail::with_alpha("black", smallfall_brightness(pw)) +
-                          ", caption, bar, bar, vignette, grain, shrink, small, capture, glow 0.500000, glow 0.500000");
-        }
+        // The caption grows with p' and fades in with it, over the darkened leaves.
+        const auto captions = probe_captions(polygons);
+        ASSERT_EQ(captions.size(), 1u);
+        expect_caption(captions[0], {"READY TO SELLOW?", 320, 240, 50 * pw, 50 * pw, 30, 1, 1, 1, pw}, 1e-3, 0);
+        EXPECT_EQ(probe_post_steps(polygons),
+                  post_steps_detail::with_alpha("black", smallfall_brightness(pw)) +
+                      ", caption, bar, bar, vignette, grain, shrink, small, capture, glow 0.500000, glow 0.500000");
     }
-    leaf_form_set(LeafForm::batched);
 }
 
 TEST_F(Smallfall, FrameStartsBlackBehindTheCaptionAndLeavesTheGlowState) {

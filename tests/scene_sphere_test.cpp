@@ -31,11 +31,6 @@ constexpr int32_t draws_per_load = 501 + 10 + 5 * 1501 * 7;
 constexpr long double pi = 3.14159265358979323846264338327950288L;
 constexpr float probe_size = 3;  // 6 to 12 units after the leaf's scale, 2 to 5 pixels
 
-uint32_t advance(uint32_t s, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
-    return s;
-}
-
 // Eleven keys (record 0 copies record 1) 1000 in front of the sphere, wide
 // enough to see every leaf; the field of view grows by 2 degrees per key, so a
 // sample at t has fov 32 + 20 t.
@@ -56,7 +51,7 @@ struct Tables {
     std::array<std::array<TVector3, 1501>, 5> dir;
 };
 Tables model_tables(uint32_t seed) {
-    random_seed = advance(seed, 511);
+    random_seed = random_seed_after(seed, 511);
     Tables m;
     for (size_t i = 0; i < 5; ++i)
         for (size_t j = 0; j < 1501; ++j) {
@@ -147,7 +142,7 @@ protected:
 TEST_F(Sphere, EachLoadSkipsThenBuildsTheBallThenDrawsSevenValuesPerLeaf) {
     const uint32_t seed = 0x34873137u;
     load_from(seed);
-    EXPECT_EQ(random_seed, advance(seed, draws_per_load));
+    EXPECT_EQ(random_seed, random_seed_after(seed, draws_per_load));
     EXPECT_EQ(sphere_path.count, 12);
     EXPECT_TRUE(glIsList(sphere_ball_list));
     EXPECT_EQ(table_differences(model_tables(seed)), 0);
@@ -156,9 +151,9 @@ TEST_F(Sphere, EachLoadSkipsThenBuildsTheBallThenDrawsSevenValuesPerLeaf) {
     // leave a ball to draw.
     for (int run = 2; run <= 3; ++run) {
         SCOPED_TRACE(run);
-        const uint32_t before = advance(seed, (run - 1) * draws_per_load + 1000);
+        const uint32_t before = random_seed_after(seed, (run - 1) * draws_per_load + 1000);
         load_from(before);
-        EXPECT_EQ(random_seed, advance(before, draws_per_load));
+        EXPECT_EQ(random_seed, random_seed_after(before, draws_per_load));
         EXPECT_TRUE(glIsList(sphere_ball_list));
         EXPECT_EQ(table_differences(model_tables(before)), 0);
     }
@@ -227,7 +222,7 @@ TEST(SphereLeafTurn, IsTheExtendedSumRoundedOnce) {
 }
 
 // Every corner of every leaf under its translation, turn and scale, and its
-// grey; in both forms.
+// grey.
 TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
     // The ball's planes are compiled into its list at load: a triangle 5 out
     // on each axis, white, under the ball's scale and its turns so far.
@@ -237,7 +232,7 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
     write_path(dir.file("data/sphere1.camera"), {400, 300, -900});
     load_from(7);
     mesh_plane = TGeoxData{};
-    random_seed = advance(7, 501);
+    random_seed = random_seed_after(7, 501);
     std::vector<ProbeMatrix> planes;
     ProbeMatrix ball;
     ball.scale(10, 10, 10);
@@ -266,72 +261,67 @@ TEST_F(Sphere, FrameFliesEveryLeafOutFromTheCentreDarkeningAsItGoes) {
     mesh_sphere = tagged_triangle(0.0625f, {300, 0, 0}, {0, 300, 0}, {0, 0, 300});
     ProbeMatrix sphere;
     sphere.scale(0.85, 0.85, 0.85).rotate(337.5, 1, 2, 3);
-    for (const LeafForm form : leaf_forms) {
-        SCOPED_TRACE(leaf_form_name(form));
-        leaf_form_set(form);
-        const auto polygons = feedback_polygons([&] { scene.draw(t); });
-        EXPECT_NEAR(global_camera.fov, 32 + 20 * sphere_camera_at(c), 1e-4);
-        camera_apply(global_camera);
-        EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
-        const auto glyphs = tagged(polygons, 0.0625f);
-        ASSERT_EQ(glyphs.size(), 1u);
-        const ProbeView view = probe_view();
-        ProbeMatrix full = view.projection;
-        full.multiply(view.model.m).multiply(sphere.m);
+    const auto polygons = feedback_polygons([&] { scene.draw(t); });
+    EXPECT_NEAR(global_camera.fov, 32 + 20 * sphere_camera_at(c), 1e-4);
+    camera_apply(global_camera);
+    EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
+    const auto glyphs = tagged(polygons, 0.0625f);
+    ASSERT_EQ(glyphs.size(), 1u);
+    const ProbeView view = probe_view();
+    ProbeMatrix full = view.projection;
+    full.multiply(view.model.m).multiply(sphere.m);
+    for (size_t k = 0; k < 3; ++k) {
+        std::array<double, 3> at{};
+        at[k] = 300;
+        const auto w = full.apply(at[0], at[1], at[2]);
+        EXPECT_NEAR(glyphs[0][k].x, (w[0] / w[3] + 1) * 320, 0.05) << k;
+        EXPECT_NEAR(glyphs[0][k].y, (w[1] / w[3] + 1) * 240, 0.05) << k;
+    }
+    // The scale before the turn: the other order is the same turn and
+    // scale, rounded otherwise.
+    const auto in_order = tagged(feedback_polygons([&] {
+        glPushMatrix();
+            glScalef(0.85f, 0.85f, 0.85f);
+            glRotatef(337.5f, 1, 2, 3);
+            geox_draw_textured(mesh_sphere);
+        glPopMatrix();
+    }), 0.0625f);
+    ASSERT_EQ(in_order.size(), 1u);
+    expect_same_window_corners(glyphs[0], in_order[0], "glyph sphere");
+    const auto captions = probe_captions(polygons);
+    ASSERT_EQ(captions.size(), 1u);
+    expect_caption(captions[0], {"closer", 160, 240, 50, 50, 40, 0, 0, 0, 1}, 1e-3, 0);
+    const std::string mix = post_steps_detail::with_alpha("glow", sphere_glow_mix(c));
+    const std::string black = post_steps_detail::with_alpha("black", sphere_brightness(c));
+    EXPECT_EQ(probe_post_steps(polygons),
+              "caption, " + black + ", bar, bar, vignette, grain, shrink, small, capture, " + mix + ", " + mix);
+
+    // The light adds the texture unchanged only under a white colour.
+    const auto lights = tagged(polygons, 0.4375f);
+    ASSERT_EQ(lights.size(), planes.size());
+    for (size_t n = 0; n < planes.size(); ++n) {
+        ProbeMatrix plane = view.projection;
+        plane.multiply(view.model.m).multiply(planes[n].m);
         for (size_t k = 0; k < 3; ++k) {
             std::array<double, 3> at{};
-            at[k] = 300;
-            const auto w = full.apply(at[0], at[1], at[2]);
-            EXPECT_NEAR(glyphs[0][k].x, (w[0] / w[3] + 1) * 320, 0.05) << k;
-            EXPECT_NEAR(glyphs[0][k].y, (w[1] / w[3] + 1) * 240, 0.05) << k;
+            at[k] = 5;
+            const auto w = plane.apply(at[0], at[1], at[2]);
+            EXPECT_NEAR(lights[n][k].x, (w[0] / w[3] + 1) * 320, 0.05) << n << ", " << k;
+            EXPECT_NEAR(lights[n][k].y, (w[1] / w[3] + 1) * 240, 0.05) << n << ", " << k;
+            EXPECT_EQ(lights[n][k].r, 1);
+            EXPECT_EQ(lights[n][k].g, 1);
+            EXPECT_EQ(lights[n][k].b, 1);
         }
-        // The scale before the turn: the other order is the same turn and
-        // scale, rounded otherwise.
-        const auto in_order = tagged(feedback_polygons([&] {
-            glPushMatrix();
-                glScalef(0.85f, 0.85f, 0.85f);
-                glRotatef(337.5f, 1, 2, 3);
-                geox_draw_textured(mesh_sphere);
-            glPopMatrix();
-        }), 0.0625f);
-        ASSERT_EQ(in_order.size(), 1u);
-        expect_same_window_corners(glyphs[0], in_order[0], "glyph sphere");
-        const auto captions = probe_captions(polygons);
-        ASSERT_EQ(captions.size(), 1u);
-        expect_caption(captions[0], {"closer", 160, 240, 50, 50, 40, 0, 0, 0, 1}, 1e-3, 0);
-        const std::string mix = post_steps_detail::with_alpha("glow", sphere_glow_mix(c));
-        const std::string black = post_steps_detail::with_alpha("black", sphere_brightness(c));
-        EXPECT_EQ(probe_post_steps(polygons),
-                  "caption, " + black + ", bar, bar, vignette, grain, shrink, small, capture, " + mix + ", " + mix);
-
-        // The light adds the texture unchanged only under a white colour.
-        const auto lights = tagged(polygons, 0.4375f);
-        ASSERT_EQ(lights.size(), planes.size());
-        for (size_t n = 0; n < planes.size(); ++n) {
-            ProbeMatrix plane = view.projection;
-            plane.multiply(view.model.m).multiply(planes[n].m);
-            for (size_t k = 0; k < 3; ++k) {
-                std::array<double, 3> at{};
-                at[k] = 5;
-                const auto w = plane.apply(at[0], at[1], at[2]);
-                EXPECT_NEAR(lights[n][k].x, (w[0] / w[3] + 1) * 320, 0.05) << n << ", " << k;
-                EXPECT_NEAR(lights[n][k].y, (w[1] / w[3] + 1) * 240, 0.05) << n << ", " << k;
-                EXPECT_EQ(lights[n][k].r, 1);
-                EXPECT_EQ(lights[n][k].g, 1);
-                EXPECT_EQ(lights[n][k].b, 1);
-            }
-        }
-
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
-        GLboolean depth_writes = GL_FALSE;
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
-        EXPECT_TRUE(depth_writes);
-        std::array<GLfloat, 4> colour{};
-        glGetFloatv(GL_CURRENT_COLOR, colour.data());
-        EXPECT_FLOAT_EQ(colour[3], sphere_glow_mix(c));
     }
-    leaf_form_set(LeafForm::batched);
+
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    GLboolean depth_writes = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+    EXPECT_TRUE(depth_writes);
+    std::array<GLfloat, 4> colour{};
+    glGetFloatv(GL_CURRENT_COLOR, colour.data());
+    EXPECT_FLOAT_EQ(colour[3], sphere_glow_mix(c));
     mesh_sphere = TGeoxData{};
 }
 

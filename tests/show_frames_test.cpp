@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "common/mediadata.h"
-#include "engine/tve_frame.h"
 #include "engine/tve_globals.h"
 #include "runtime/demo_main.h"
 #include "runtime/demo_start.h"
@@ -26,6 +25,7 @@
 #include "scenes/globaldata.h"
 #include "snd_fixed_clock.h"
 #include "support/allocation_count.h"
+#include "support/glow_reference.h"
 #include "support/test_support.h"
 #include "swap_watch.h"
 
@@ -216,15 +216,16 @@ protected:
 ScopedTempDir* ShowFrames::dir_ = nullptr;
 ScopedChdir* ShowFrames::chdir_ = nullptr;
 
-// Each frame follows a frame of its own time, so that both forms start from
-// the same state.
+// Every glow pass of the show redraws the whole capture (the reference) or
+// the corner; each frame follows a frame of its own time, so that both start
+// from the same state.
 TEST_F(ShowFrames, GlowCornerRedrawChangesNoPixel) {
     for (int32_t t : show_times) {
         SCOPED_TRACE(t);
         frame_at(t);
-        frame_glow_redraws_corner = false;
+        glow_redraw_set(GlowRedraw::full);
         const Picture full = frame_at(t);
-        frame_glow_redraws_corner = true;
+        glow_redraw_set(GlowRedraw::corner);
         const Picture corner = frame_at(t);
         EXPECT_EQ(differing_pixels(full, corner), 0);
     }

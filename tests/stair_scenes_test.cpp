@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,10 @@
 #include "scenes/globaldata.h"
 #include "scenes/scene_stair.h"
 #include "scenes/scene_subbaken.h"
+#include "support/drift_leaf_fixture.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/tagged_mesh.h"
 #include "support/test_support.h"
@@ -31,18 +32,12 @@ constexpr float mesh_tag = 41;
 constexpr float sky_tag = 42;
 constexpr float probe_size = 1;  // 10 units after the leaf's scale, about 5 pixels
 
-uint32_t advance(uint32_t s, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) s = s * 134775813u + 1u;
-    return s;
+// Six cameras on a line along x looking at the height from `distance` in front.
+std::vector<TCamera> cameras_at(float height, float distance) {
+    return camera_walk({0, height, distance}, {0, height, 0});
 }
 
-// Six cameras on a line along x looking at `target` from `distance` in front.
-std::vector<uint8_t> path_bytes(float height, float distance) {
-    std::vector<TCamera> cameras;
-    for (int k = 0; k < 6; ++k)
-        cameras.push_back({60, {20.0f * k, height, distance}, {0, height, 0}, {0, 1, 0}});
-    return camera_path_bytes(cameras);
-}
+constexpr DriftMotion motion{2500, 300, 400, 10, 360};
 
 GLint get_int(GLenum name) {
     GLint v = 0;
@@ -50,8 +45,10 @@ GLint get_int(GLenum name) {
     return v;
 }
 
-class StairScenes : public ::testing::Test {
+class StairScenes : public DriftLeafScene<stair_leaf_count> {
 protected:
+    StairScenes() : DriftLeafScene(stair_leaf_pos, stair_leaf_phase, probe_size) {}
+
     static tscene_stair stair;
     static tscene_subbaken subbaken;
     static uint32_t seed_after;
@@ -61,45 +58,23 @@ protected:
     static void SetUpTestSuite() {
         gl_test_context();
         mesh_plane = tagged_square(plane_tag, 1);  // the ball's planes are compiled at load
-        ScopedTempDir dir;
-        std::filesystem::create_directories(dir.file("data"));
-        write_bytes(dir.file("data/stair.camera"), path_bytes(150, 900));
-        write_bytes(dir.file("data/subbaken.camera"), path_bytes(0, 600));
-        ScopedChdir in(dir.path());
-        random_seed = seed;
-        stair.load();
-        seed_after = random_seed;
-        subbaken.load();
-        EXPECT_EQ(random_seed, seed_after) << "the subbaken load draws nothing";
+        // As sub-scenes: progress is t / 100000.
+        seed_after = load_scene_in_temp_dir(stair, 0, 100000, "stair.camera", cameras_at(150, 900), seed);
+        EXPECT_EQ(load_scene_in_temp_dir(subbaken, 0, 100000, "subbaken.camera", cameras_at(0, 600), seed_after),
+                  seed_after)
+            << "the subbaken load draws nothing";
         loaded_pos = stair_leaf_pos;
         loaded_phase = stair_leaf_phase;
-        for (tve_genericscene* s : {static_cast<tve_genericscene*>(&stair), static_cast<tve_genericscene*>(&subbaken)}) {
-            s->start_time = 0;
-            s->end_time = 100000;
-        }
     }
 
     // The driver keeps list storage where the leak checker does not look.
     static void TearDownTestSuite() { glDeleteLists(stair_ball_list, 1); }
 
     void SetUp() override {
-        texture_table_clear(texture_table);
-        texture_table_add(texture_table, "leaf5", make_solid_texture(0, 255, 0, 0));
-        probe_list = install_probe_leaf(probe_size);
-        mesh_sphere = TGeoxData{};
+        DriftLeafScene::SetUp();
         set_meshes(meshset_stair, {});
         set_meshes(meshset_baken, {});
-        for (TVector3& at : stair_leaf_pos) at = {100000, 0, 0};  // out of sight
-        stair_leaf_phase.fill(0);
-        glViewport(0, 0, 640, 480);
-        // What the container's glow leaves; neither scene sets a colour of its own.
-        glColor4f(1, 1, 1, 0.5f);
     }
-    void TearDown() override {
-        glDeleteLists(probe_list, 1);
-        leaf_form_set(LeafForm::batched);
-    }
-    GLuint probe_list = 0;
 };
 
 tscene_stair StairScenes::stair;
@@ -110,7 +85,7 @@ std::array<float, stair_leaf_count> StairScenes::loaded_phase;
 
 // The leaves take the first 7503 draws; the 36 planes of the ball the rest.
 TEST_F(StairScenes, StairLoadFillsTheLeavesThenBuildsTheBallThenReadsThePath) {
-    EXPECT_EQ(seed_after, advance(seed, 7539));
+    EXPECT_EQ(seed_after, random_seed_after(seed, 7539));
     EXPECT_EQ(stair_path.count, 6);
     EXPECT_EQ(subbaken_path.count, 6);
     EXPECT_NE(stair_ball_list, 0u);
@@ -129,7 +104,7 @@ TEST_F(StairScenes, StairLoadFillsTheLeavesThenBuildsTheBallThenReadsThePath) {
     }
 
     // The first plane of the ball turns by the first draw after the leaves.
-    random_seed = advance(seed, 7503);
+    random_seed = random_seed_after(seed, 7503);
     const float first_angle = static_cast<float>(globals_random() * 1440);
     const auto polygons = feedback_polygons([&] { stair.draw(50000); });
     const auto planes = tagged(polygons, plane_tag);
@@ -216,37 +191,15 @@ TEST_F(StairScenes, StairLeavesDriftDownAndWrapBackTo300) {
     }
 }
 
-long double frac(long double x) { return x - std::trunc(x); }
-
-// Every corner of every loaded leaf under its drift, scale, tumble and turn;
-// in both forms.
+// Every corner of every loaded leaf under its drift, scale, tumble and turn.
 TEST_F(StairScenes, EveryStairLeafStandsWhereItsStepPutsIt) {
-    stair_leaf_pos = loaded_pos;
-    stair_leaf_phase = loaded_phase;
-    constexpr long double pi = 3.14159265358979323846264338327950288L;
     for (const int32_t t : {20000, 75000}) {
         const float p = scene_progress(stair, t);
-        std::vector<ProbeExpect> want;
-        for (int32_t i = 0; i < stair_leaf_count; ++i) {
-            const TVector3& pos = stair_leaf_pos[static_cast<size_t>(i)];
-            const long double phase = stair_leaf_phase[static_cast<size_t>(i)];
-            const long double w = 3.0L * i / 2500 + 1;
-            const long double u = frac(w * p + phase);
-            ProbeExpect e;
-            e.leaf.translate(pos.x, static_cast<float>(300 - 400 * frac(w * (p / 6.0L) + phase)), pos.z)
-                .scale(10, 10, 10)
-                .rotate(static_cast<float>(std::sin(6 * pi * u) * 0.2L * 360), 1, 0, 0.8)
-                .rotate(static_cast<float>(360 * u), 0, i % 2 ? -1 : 1, 0);
-            e.colour = {1, 1, 1, 0.5f};
-            want.push_back(e);
-        }
-        for (const LeafForm form : leaf_forms) {
-            SCOPED_TRACE(testing::Message() << "p = " << p << ", " << leaf_form_name(form));
-            leaf_form_set(form);
-            const auto polygons = feedback_polygons([&] { stair.draw(t); });
-            camera_apply(global_camera);
-            EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
-        }
+        SCOPED_TRACE(testing::Message() << "p = " << p);
+        const auto want = every_leaf(loaded_pos, loaded_phase, motion, p, {1, 1, 1, 0.5f});
+        const auto polygons = feedback_polygons([&] { stair.draw(t); });
+        camera_apply(global_camera);
+        EXPECT_EQ(expect_probe_leaves(polygons, want, probe_size), want.size());
     }
 }
 
@@ -257,8 +210,7 @@ TEST_F(StairScenes, StairMeshesTurnAQuarterAndTheFrameLeavesBlendAndAlphaTestOff
     // One leaf facing the eye, left of the steps and below the ball: at p = 0.3
     // the phase 0.7 brings u to 0 (no tumble, no turn) and the drift to height 0.
     // Its texture's alpha 0 passes the test; untextured, the colour's 0.5 would not.
-    glDeleteLists(probe_list, 1);
-    probe_list = install_probe_leaf(4);
+    use_probe(4);
     stair_leaf_pos[0] = {-100, 0, 0};
     stair_leaf_phase[0] = 0.7f;
     glEnable(GL_ALPHA_TEST);
@@ -341,26 +293,3 @@ TEST_F(StairScenes, SubbakenLowersTheBeaconUnderTheSkyDome) {
 }
 
 }  // namespace
-
-// The clock w·p + phase is summed in extended precision; a product w·p
-// rounded to a float first moves it by about 2e-8: less than a pixel's
-// hundredth at the frame tests' views, yet a float step of both turns taken
-// from it in each case here, where w·p is not a float.
-TEST(StairLeafClock, SumsTheRateTimesProgressUnrounded) {
-    struct Case {
-        const char* name;
-        long double w;
-        float p;
-        long double phase;
-        long double u;
-    };
-    const Case cases[] = {
-        {"within the turn", 1.0012L, 0.5f, 0.125L, 0.625600000000000000002L},
-        {"just past the wrap", 1.0012L, 0.5f, 0.5L, 0.000600000000000000055858L},
-        {"float progress, float phase", 2.5L, 0.3f, 0.9f, 0.650000005960464477539L},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(stair_leaf_clock(c.w, c.p, c.phase), c.u);
-    }
-}

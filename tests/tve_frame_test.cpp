@@ -14,6 +14,7 @@
 
 #include "engine/tve_textures.h"
 #include "support/glow_model.h"
+#include "support/glow_reference.h"
 #include "support/test_support.h"
 
 namespace {
@@ -259,17 +260,16 @@ TEST(FrameGlowPass, CornerRedrawGivesTheFullRedrawsPictureByteForByte) {
     unsigned seed = 11;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.weight << " " << c.mix << " " << c.add);
-        Frame picture[2];
-        for (bool corner : {false, true}) {
-            draw_noise_frame(seed);
-            glColor4f(1, 1, 1, 1);
-            frame_glow_redraws_corner = corner;
-            frame_glow_pass(c.weight, c.mix, c.add);
-            picture[corner] = read_frame();
-        }
-        frame_glow_redraws_corner = true;
+        draw_noise_frame(seed);
+        glColor4f(1, 1, 1, 1);
+        glow_pass_full_redraw(c.weight, c.mix, c.add);
+        const Frame full = read_frame();
+        draw_noise_frame(seed);
+        glColor4f(1, 1, 1, 1);
+        frame_glow_pass(c.weight, c.mix, c.add);
+        const Frame corner = read_frame();
         ++seed;
-        EXPECT_EQ(max_difference(picture[0], picture[1], 0, 0, 640, 480), 0);
+        EXPECT_EQ(max_difference(full, corner, 0, 0, 640, 480), 0);
     }
 }
 

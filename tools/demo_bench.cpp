@@ -21,7 +21,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/tve_frame.h"
 #include "frame_turns.h"
 #include "tool_cli.h"
 #include "common/mediadata.h"
@@ -29,8 +28,9 @@
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "runtime/globalscenes.h"
-#include "scenes/scene_leafbatch.h"
 #include "scenes/scene_overlays.h"
+#include "support/glow_reference.h"
+#include "support/leaf_reference.h"
 
 namespace {
 
@@ -304,9 +304,9 @@ int main(int argc, char** argv) {
     Row floor{"floor", {}}, full_redraw{"floor, full glow redraw", {}};
     for (int32_t i = 0; i < options.frames; ++i) {
         floor.samples.push_back(floor_frame());
-        frame_glow_redraws_corner = false;
+        glow_redraw_set(GlowRedraw::full);
         full_redraw.samples.push_back(floor_frame());
-        frame_glow_redraws_corner = true;
+        glow_redraw_set(GlowRedraw::corner);
     }
     const double floor_median = percentile(walls(floor), 0.5);
     rows.insert(rows.begin(), {floor, full_redraw});

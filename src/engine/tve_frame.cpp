@@ -11,7 +11,6 @@
 uint32_t frame_capture_texture = 0;
 uint32_t frame_small_texture = 0;
 uint32_t frame_glow_texture = 0;
-bool frame_glow_redraws_corner = true;
 
 namespace {
 
@@ -21,19 +20,23 @@ constexpr int32_t blur_row_bytes = blur_size * 3;
 // The one block the processor touches each frame: row 0 is the lowest window row read.
 std::array<uint8_t, blur_size * blur_row_bytes> blur_buffer;
 
-// A full-screen quad of a texture whose t = 1 is the top of its picture.
-void draw_upright_screen_quad() {
+// A quad from the screen's top-left corner to (w, h) showing the texture's s
+// from 0 to s1, and t from t_top along the top edge to t_bottom along the bottom.
+void draw_corner_quad(double w, double h, double s1, double t_top, double t_bottom) {
     glBegin(GL_QUADS);
-        glTexCoord2d(0, 1);
+        glTexCoord2d(0, t_top);
         glVertex2d(0, 0);
-        glTexCoord2d(1, 1);
-        glVertex2d(640, 0);
-        glTexCoord2d(1, 0);
-        glVertex2d(640, 480);
-        glTexCoord2d(0, 0);
-        glVertex2d(0, 480);
+        glTexCoord2d(s1, t_top);
+        glVertex2d(w, 0);
+        glTexCoord2d(s1, t_bottom);
+        glVertex2d(w, h);
+        glTexCoord2d(0, t_bottom);
+        glVertex2d(0, h);
     glEnd();
 }
+
+// A full-screen quad of a texture whose t = 1 is the top of its picture.
+void draw_upright_screen_quad() { draw_corner_quad(640, 480, 1, 1, 0); }
 
 // The neighbour gets the weight, the pixel itself the rest; the shift truncates.
 inline uint8_t blur_mix(uint8_t neighbour, uint8_t self, int32_t weight, int32_t v) {
@@ -69,16 +72,8 @@ void frame_draw_capture_small() {
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
     glBindTexture(GL_TEXTURE_2D, frame_capture_texture);
-    glBegin(GL_QUADS);
-        glTexCoord2d(0, 0.9375);
-        glVertex2d(0, 0);
-        glTexCoord2d(0.625, 0.9375);
-        glVertex2d(256, 0);
-        glTexCoord2d(0.625, 0);
-        glVertex2d(256, 256);
-        glTexCoord2d(0, 0);
-        glVertex2d(0, 256);
-    glEnd();
+    // The 640x480 of the capture into the top-left 256x256.
+    draw_corner_quad(256, 256, 0.625, 0.9375, 0);
     view_end_2d();
 }
 
@@ -94,16 +89,7 @@ void frame_draw_small() {
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
     glBindTexture(GL_TEXTURE_2D, frame_small_texture);
-    glBegin(GL_QUADS);
-        glTexCoord2d(0, 1);
-        glVertex2d(0, 0);
-        glTexCoord2d(1, 1);
-        glVertex2d(128, 0);
-        glTexCoord2d(1, 0);
-        glVertex2d(128, 128);
-        glTexCoord2d(0, 0);
-        glVertex2d(0, 128);
-    glEnd();
+    draw_corner_quad(128, 128, 1, 1, 0);
     view_end_2d();
 }
 
@@ -116,38 +102,12 @@ void frame_blur_glow(int32_t weight) {
     view_end_2d();
 }
 
-void frame_draw_capture() {
-    view_begin_2d();
-    glDisable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, frame_capture_texture);
-    glBegin(GL_QUADS);
-        glTexCoord2d(0, 0.9375);
-        glVertex2d(0, 0);
-        glTexCoord2d(0.625, 0.9375);
-        glVertex2d(640, 0);
-        glTexCoord2d(0.625, 0);
-        glVertex2d(640, 480);
-        glTexCoord2d(0, 0);
-        glVertex2d(0, 480);
-    glEnd();
-    view_end_2d();
-}
-
 void frame_draw_capture_corner() {
     view_begin_2d();
     glDisable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, frame_capture_texture);
     // Screen rows 0 to 255 are capture rows 479 down to 224: t from 0.9375 to 0.4375.
-    glBegin(GL_QUADS);
-        glTexCoord2d(0, 0.9375);
-        glVertex2d(0, 0);
-        glTexCoord2d(0.25, 0.9375);
-        glVertex2d(256, 0);
-        glTexCoord2d(0.25, 0.4375);
-        glVertex2d(256, 256);
-        glTexCoord2d(0, 0.4375);
-        glVertex2d(0, 256);
-    glEnd();
+    draw_corner_quad(256, 256, 0.25, 0.9375, 0.4375);
     view_end_2d();
 }
 
@@ -178,10 +138,7 @@ void frame_glow_pass(int32_t weight, float mix, bool add_glow) {
     frame_grab_small();
     frame_draw_small();
     frame_blur_glow(weight);
-    if (frame_glow_redraws_corner)
-        frame_draw_capture_corner();
-    else
-        frame_draw_capture();
+    frame_draw_capture_corner();
     frame_blend_glow(1, 1, 1, mix);
     if (add_glow) frame_add_glow();
 }

@@ -14,17 +14,13 @@ void frame_draw_capture_small();
 void frame_grab_small();
 void frame_draw_small();
 void frame_blur_glow(int32_t weight);
-void frame_draw_capture();
-// The glow pass's faster form of frame_draw_capture: only the top-left 256x256
-// square, the one the shrinking steps drew over, gets the captured frame back;
-// the rest of the screen still holds it, so the picture is the same.
+// The captured frame put back where the shrinking steps drew over it: only
+// the top-left 256x256 square; the rest of the screen still holds the frame,
+// so the picture is that of the whole capture drawn back.
 void frame_draw_capture_corner();
 void frame_blend_glow(float r, float g, float b, float a);
 void frame_add_glow();
 void frame_glow_pass(int32_t weight, float mix, bool add_glow);
-// True (the default): the pass redraws only the corner. Tests clear it to get
-// the full redraw as the reference picture.
-extern bool frame_glow_redraws_corner;
 
 // The four recursive passes over one 128x128 RGB block (rows of 384 bytes).
 void frame_blur_block(uint8_t* block, int32_t weight);

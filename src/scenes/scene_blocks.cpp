@@ -2,8 +2,11 @@
 // it again; no block saves or restores any other state.
 #include "scenes/scene_blocks.h"
 
+#include <cmath>
+
 #include "engine/tve_globals.h"
 #include "engine/tve_textures.h"
+#include "scenes/scene_math.h"
 
 void scene_bind_mesh_texture(std::string_view prefix, std::string_view key) {
     texture_bind(texture_table, prefix, key);
@@ -127,8 +130,6 @@ void scene_bind_leaf_texture(const TLeafField& field, int32_t kind) {
         texture_bind(texture_table, leaf_kind_texture(kind));
 }
 
-void scene_leaf_call() { glCallList(static_cast<GLuint>(mesh_leafsmall.displayList)); }
-
 void leaf_spin(TLeafStep& leaf, int32_t q, int32_t i, int32_t n, float t, float ph, float f, int32_t m) {
     // Formed in extended precision, handed to the GL as floats.
     const long double w = i * 2.12L / n + 1;
@@ -141,6 +142,18 @@ void leaf_spin(TLeafStep& leaf, int32_t q, int32_t i, int32_t n, float t, float 
         leaf_rotate(leaf, static_cast<float>(-(b * f)), 0.7259231f, 1, static_cast<float>(0.52389468L * wm));
     }
 }
+
+void leaf_drift(TLeafStep& leaf, const TLeafDrift& drift, int32_t i, const TVector3& at, float phase, float p) {
+    const long double w = 3.0L * i / drift.n + 1;
+    const long double u = leaf_drift_clock(w, p, phase);
+    const float height = static_cast<float>(drift.top - drift.drop * leaf_drift_clock(w, p / 6.0L, phase));
+    leaf_translate(leaf, at.x, height, at.z);
+    leaf_scale(leaf, drift.scale, drift.scale, drift.scale);
+    leaf_rotate(leaf, static_cast<float>(std::sin(6 * pi * u) * 0.2L * 360), 1, 0, 0.8f);
+    leaf_rotate(leaf, static_cast<float>(drift.turn * u), 0, (i & 1) ? -1.0f : 1.0f, 0);
+}
+
+long double leaf_drift_clock(long double w, long double p, long double phase) { return frac(w * p + phase); }
 
 void scene_shadow_decal_look(float a, bool shown) {
     texture_bind(texture_table, "bigshadow");

@@ -1,6 +1,7 @@
 // The building blocks that many scene draws share: mesh sets, the yard
 // backdrop, the additive ball of light planes, leaf fields, the leaf spin and
-// the shadow decal. The scenes pass their numbers and per-item steps in.
+// drift, and the shadow decal. The scenes pass their numbers and per-item
+// steps in.
 #pragma once
 
 #include <GL/gl.h>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/tve_camera.h"
 #include "engine/tve_geox.h"
 #include "scenes/globaldata.h"
 #include "scenes/scene_leafbatch.h"
@@ -60,10 +62,10 @@ void scene_leaf_reset(LeafTransparency transparency);
 // "leaf" followed by the kind number in decimal, for kinds 1 to 5.
 const char* leaf_kind_texture(int32_t kind);
 
-// Every leaf is one call of the leaf list between a push and a pop; step(leaf,
-// kind, j) gives the leaf's transforms (and colour) inside the push through the
-// leaf_ calls on `leaf`. Leaves for which shown(kind, j) is false get no push
-// at all. In the batched form (see scene_leafbatch) each kind is one draw.
+// Every leaf is the leaf mesh under the transforms (and colour) that
+// step(leaf, kind, j) gives it through the leaf_ calls on `leaf`; leaves for
+// which shown(kind, j) is false are left out. Each kind goes to the GL as one
+// batch (see scene_leafbatch).
 template <typename Step, typename Shown>
 void scene_leaf_field(const TLeafField& field, Step step, Shown shown);
 template <typename Step>
@@ -73,15 +75,25 @@ template <typename Step, typename Shown>
 void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown);
 template <typename Step>
 void scene_leaf_kind(int32_t kind, int32_t leaves, Step step);
-// The lead forms: lead(leaf, kind, j) is issued before each leaf's push, outside
-// its matrix bracket (the killme and killfall scenes set the leaf colour there).
-template <typename Lead, typename Step>
-void scene_leaf_field_led(const TLeafField& field, Lead lead, Step step);
-template <typename Lead, typename Step, typename Shown>
-void scene_leaf_kind_led(int32_t kind, int32_t leaves, Lead lead, Step step, Shown shown);
 
 // One rotation that makes a leaf tumble; the parity of q picks the axis.
 void leaf_spin(TLeafStep& leaf, int32_t q, int32_t i, int32_t n, float t, float ph, float f, int32_t m);
+
+// The drift of the giorl and stair leaves: leaf i, at rate w = 3 i / n + 1,
+// sinks from `top` by `drop` on the clock (w p / 6 + phase) and wraps, is
+// scaled, tumbles about (1, 0, 0.8) and turns `turn` degrees about y, the
+// other way for an odd leaf, per cycle of the clock (w p + phase).
+struct TLeafDrift {
+    int32_t n;
+    long double top, drop;
+    float scale;
+    long double turn;
+};
+void leaf_drift(TLeafStep& leaf, const TLeafDrift& drift, int32_t i, const TVector3& at, float phase, float p);
+// The fraction of its cycle a leaf of rate w and the given phase has made at
+// progress p: frac(w p + phase), kept extended, since both turns are taken
+// from it before rounding.
+long double leaf_drift_clock(long double w, long double p, long double phase);
 
 enum class DecalDepth { writes_off, writes_left_on };
 // The "bigshadow" blot on mesh_plane; alpha a applies only when shown holds
@@ -93,7 +105,6 @@ void scene_shadow_decal(float a, bool shown, DecalDepth depth, Transform transfo
 
 void scene_bind_mesh_texture(std::string_view prefix, std::string_view key);
 void scene_bind_leaf_texture(const TLeafField& field, int32_t kind);
-void scene_leaf_call();
 void scene_shadow_decal_look(float a, bool shown);
 
 template <typename Transform>
@@ -107,40 +118,20 @@ void scene_draw_mesh_set(const TGeoxScene& set, std::string_view prefix, Transfo
     }
 }
 
-template <typename Lead, typename Step, typename Shown>
-void scene_leaf_kind_led(int32_t kind, int32_t leaves, Lead lead, Step step, Shown shown) {
-    if (leaf_form() == LeafForm::per_leaf) {
-        TLeafStep leaf = leaf_step_of(LeafForm::per_leaf);
-        for (int32_t j = 0; j < leaves; ++j) {
-            if (!shown(kind, j)) continue;
-            lead(leaf, kind, j);
-            glPushMatrix();
-                step(leaf, kind, j);
-                scene_leaf_call();
-            glPopMatrix();
-        }
-        return;
-    }
+template <typename Step, typename Shown>
+void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown) {
     leaf_batch_begin(leaves);
     for (int32_t j = 0; j < leaves; ++j) {
         if (!shown(kind, j)) continue;
         TLeafStep& leaf = leaf_batch_next();
-        lead(leaf, kind, j);
         step(leaf, kind, j);
         leaf_batch_add();
     }
     leaf_batch_end();
 }
 
-inline void scene_leaf_no_lead(TLeafStep&, int32_t, int32_t) {}
-
 template <typename Step, typename Shown>
-void scene_leaf_kind(int32_t kind, int32_t leaves, Step step, Shown shown) {
-    scene_leaf_kind_led(kind, leaves, scene_leaf_no_lead, step, shown);
-}
-
-template <typename Lead, typename Step, typename Shown>
-void scene_leaf_field_led(const TLeafField& field, Lead lead, Step step, Shown shown) {
+void scene_leaf_field(const TLeafField& field, Step step, Shown shown) {
     const bool per_field = field.bracket == LeafBracket::field;
     const bool per_kind = field.bracket == LeafBracket::kind;
     if (per_field && !field.bind_before_setup) scene_leaf_setup(field.transparency);
@@ -149,20 +140,10 @@ void scene_leaf_field_led(const TLeafField& field, Lead lead, Step step, Shown s
         if (setup_now && !field.bind_before_setup) scene_leaf_setup(field.transparency);
         scene_bind_leaf_texture(field, kind);
         if (setup_now && field.bind_before_setup) scene_leaf_setup(field.transparency);
-        scene_leaf_kind_led(kind, field.leaves, lead, step, shown);
+        scene_leaf_kind(kind, field.leaves, step, shown);
         if (per_kind) scene_leaf_reset(field.transparency);
     }
     if (per_field) scene_leaf_reset(field.transparency);
-}
-
-template <typename Step, typename Shown>
-void scene_leaf_field(const TLeafField& field, Step step, Shown shown) {
-    scene_leaf_field_led(field, scene_leaf_no_lead, step, shown);
-}
-
-template <typename Lead, typename Step>
-void scene_leaf_field_led(const TLeafField& field, Lead lead, Step step) {
-    scene_leaf_field_led(field, lead, step, [](int32_t, int32_t) { return true; });
 }
 
 template <typename Step>

@@ -47,21 +47,16 @@ void draw_giorl_meshes(float p) {
     }
 }
 
-// Each leaf falls from 40 to 5 on a clock of w/6, tumbles and spins at w;
-// odd leaves spin the other way.
+// Each leaf falls from 40 to 5 on a clock of w/6, tumbles and spins three
+// times per cycle of w; odd leaves spin the other way.
 void draw_leaves(float p) {
+    static constexpr TLeafDrift fall{11000, 40, 35, 1, 1080};
     TLeafField field;
     field.texture = "leaf5";
     field.leaves = giorl_leaf_count;
     scene_leaf_field(field, [p](TLeafStep& leaf, int32_t, int32_t i) {
-        const TVector3& at = giorl_leaf_pos[static_cast<size_t>(i)];
-        const long double phase = giorl_leaf_phase[static_cast<size_t>(i)];
-        const long double w = 3.0L * i / 11000 + 1;
-        const long double u = frac(w * p + phase);
-        leaf_translate(leaf, at.x, f32(40 - 35 * frac(w * (p / 6.0L) + phase)), at.z);
-        leaf_rotate(leaf, f32(std::sin(6 * pi * u) * 0.2L * 360), 1, 0, 0.8f);
-        leaf_rotate(leaf, f32(1080 * u), 0, (i & 1) ? -1.0f : 1.0f, 0);
-        leaf_scale(leaf, 1, 1, 1);
+        const size_t k = static_cast<size_t>(i);
+        leaf_drift(leaf, fall, i, giorl_leaf_pos[k], giorl_leaf_phase[k], p);
     });
 }
 

@@ -49,11 +49,9 @@ void draw_body(float p) {
 // Every leaf leaves the landing point at q = 0 and ends its arc at q = life.
 void draw_leaf_burst(float q) {
     const TLeafField field = kill_five_kinds(kind_leaves);
-    const auto grey = [](TLeafStep& leaf, int32_t, int32_t j) {
+    scene_leaf_field(field, [q](TLeafStep& leaf, int32_t i, int32_t j) {
         const float g = r_float(0.6L * j / 700 + 0.4L);
         leaf_colour(leaf, g, g, g, 1);
-    };
-    scene_leaf_field_led(field, grey, [q](TLeafStep& leaf, int32_t i, int32_t j) {
         const size_t k = static_cast<size_t>(i - 1), l = static_cast<size_t>(j);
         long double s = q / static_cast<long double>(killfall_leaf_life[k][l]);
         if (s > 1) s = 1;

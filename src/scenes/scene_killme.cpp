@@ -38,11 +38,9 @@ void draw_leaf_scatter() {
     field.texture = "leaf5";  // one texture for all five groups
     field.kinds = groups;
     field.leaves = group_leaves;
-    const auto grey = [](TLeafStep& leaf, int32_t, int32_t j) {
+    scene_leaf_field(field, [](TLeafStep& leaf, int32_t i, int32_t j) {
         const float g = static_cast<float>(j / 300.0L);
         leaf_colour(leaf, g, g, g, 1);
-    };
-    scene_leaf_field_led(field, grey, [](TLeafStep& leaf, int32_t i, int32_t j) {
         const size_t k = static_cast<size_t>(i - 1), l = static_cast<size_t>(j);
         leaf_translate(leaf, -100, 0, 300);
         leaf_rotate(leaf, killme_leaf_angle[k][l], 0, 1, 0);

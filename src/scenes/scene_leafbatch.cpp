@@ -1,7 +1,7 @@
-// The leaf step in its two forms and the batch of one leaf kind. The batched
-// form does on the processor what the GL's matrix stack does with the same
-// calls, operation by operation in float, so a leaf's matrix comes out with
-// the very bits the stack would hold under the camera's push.
+// The leaf step and the batch of one leaf kind. The step does on the
+// processor what the GL's matrix stack does with the same calls, operation by
+// operation in float, so a leaf's own matrix comes out with the bits the stack
+// would build from the identity; the batch then puts the leaf mesh through it.
 #include "scenes/scene_leafbatch.h"
 
 #include <GL/gl.h>
@@ -12,8 +12,6 @@
 #include "scenes/globaldata.h"
 
 namespace {
-
-LeafForm form = LeafForm::batched;
 
 struct TLeafVertex {
     float x, y, z;
@@ -130,20 +128,7 @@ void grow(std::vector<T>& v, size_t n) {
 
 }  // namespace
 
-void leaf_form_set(LeafForm f) { form = f; }
-LeafForm leaf_form() { return form; }
-
-TLeafStep leaf_step_of(LeafForm f) {
-    TLeafStep leaf;
-    leaf.batched = f == LeafForm::batched;
-    return leaf;
-}
-
 void leaf_translate(TLeafStep& leaf, float x, float y, float z) {
-    if (!leaf.batched) {
-        glTranslatef(x, y, z);
-        return;
-    }
     TLeafMatrix& m = leaf.m;
     m[12] = m[0] * x + m[4] * y + m[8] * z + m[12];
     m[13] = m[1] * x + m[5] * y + m[9] * z + m[13];
@@ -152,19 +137,11 @@ void leaf_translate(TLeafStep& leaf, float x, float y, float z) {
 }
 
 void leaf_rotate(TLeafStep& leaf, float angle, float x, float y, float z) {
-    if (!leaf.batched) {
-        glRotatef(angle, x, y, z);
-        return;
-    }
     // A turn by 0 leaves the stack untouched.
     if (angle != 0) rotate(leaf.m, angle, x, y, z);
 }
 
 void leaf_scale(TLeafStep& leaf, float x, float y, float z) {
-    if (!leaf.batched) {
-        glScalef(x, y, z);
-        return;
-    }
     TLeafMatrix& m = leaf.m;
     for (size_t k = 0; k < 4; ++k) {
         m[k] *= x;
@@ -174,10 +151,6 @@ void leaf_scale(TLeafStep& leaf, float x, float y, float z) {
 }
 
 void leaf_colour(TLeafStep& leaf, float r, float g, float b, float a) {
-    if (!leaf.batched) {
-        glColor4f(r, g, b, a);
-        return;
-    }
     leaf.coloured = true;
     leaf.colour = {r, g, b, a};
 }
@@ -192,7 +165,7 @@ void leaf_batch_begin(int32_t leaves) {
 }
 
 TLeafStep& leaf_batch_next() {
-    batch_step = leaf_step_of(LeafForm::batched);
+    batch_step = TLeafStep{};
     return batch_step;
 }
 
@@ -208,9 +181,8 @@ void leaf_batch_add() {
     // The arrays themselves, as the leaf list was compiled from them.
     const size_t vertex_count = mesh.vertices.size();
     const size_t index_count = mesh.faces.size() * 3;
+    // begin made room for every leaf of the kind.
     const size_t first = static_cast<size_t>(batch_leaves) * vertex_count;
-    grow(batch_vertices, first + vertex_count);
-    grow(batch_indices, static_cast<size_t>(batch_leaves + 1) * index_count);
 
     const TLeafMatrix& m = leaf.m;
     const std::array<float, 4>& c = batch_colour;

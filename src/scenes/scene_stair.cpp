@@ -5,12 +5,9 @@
 
 #include <GL/gl.h>
 
-#include <cmath>
-
 #include "engine/tve_globals.h"
 #include "scenes/globaldata.h"
 #include "scenes/scene_blocks.h"
-#include "scenes/scene_math.h"
 #include "scenes/scene_overlays.h"
 
 TCameraPath stair_path;
@@ -23,29 +20,19 @@ namespace {
 float f32(long double x) { return static_cast<float>(x); }
 
 // Each leaf drifts from 300 down to -100 on a clock of w/6, tumbles, and
-// turns once per cycle of u; odd leaves turn the other way.
+// turns once per cycle of w; odd leaves turn the other way.
 void draw_leaves(float p) {
+    static constexpr TLeafDrift drift{2500, 300, 400, 10, 360};
     TLeafField field;
     field.texture = "leaf5";
     field.leaves = stair_leaf_count;
     scene_leaf_field(field, [p](TLeafStep& leaf, int32_t, int32_t i) {
-        const TVector3& at = stair_leaf_pos[static_cast<size_t>(i)];
-        const long double phase = stair_leaf_phase[static_cast<size_t>(i)];
-        const long double w = 3.0L * i / 2500 + 1;
-        const long double u = stair_leaf_clock(w, p, phase);
-        leaf_translate(leaf, at.x, f32(300 - 400 * frac(w * (p / 6.0L) + phase)), at.z);
-        leaf_scale(leaf, 10, 10, 10);
-        leaf_rotate(leaf, f32(std::sin(6 * pi * u) * 0.2L * 360), 1, 0, 0.8f);
-        leaf_rotate(leaf, f32(360 * u), 0, (i & 1) ? -1.0f : 1.0f, 0);
+        const size_t k = static_cast<size_t>(i);
+        leaf_drift(leaf, drift, i, stair_leaf_pos[k], stair_leaf_phase[k], p);
     });
 }
 
 }  // namespace
-
-long double stair_leaf_clock(long double w, float p, long double phase) {
-    // Kept extended: both turns are taken from it before rounding.
-    return frac(w * p + phase);
-}
 
 std::vector<float> stair_load_draws() {
     for (int32_t i = 0; i < stair_leaf_count; ++i) {

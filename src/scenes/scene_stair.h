@@ -21,10 +21,6 @@ extern std::array<float, stair_leaf_count> stair_leaf_phase;
 // filled, the ball's turns returned.
 std::vector<float> stair_load_draws();
 
-// The fraction of its turn a leaf of rate w and the given phase has made at
-// progress p.
-long double stair_leaf_clock(long double w, float p, long double phase);
-
 class tscene_stair : public tve_genericscene {
 public:
     void draw(int32_t t) override;

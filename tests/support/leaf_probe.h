@@ -19,16 +19,16 @@
 
 #include "engine/tve_geox.h"
 #include "scenes/globaldata.h"
-#include "scenes/scene_leafbatch.h"
 #include "support/gl_feedback.h"
 
 // The corners' texture coordinates: origin, then the ends of x, y and z.
 inline constexpr std::array<std::array<float, 2>, 4> probe_codes = {
     {{0.3125f, 0.6875f}, {0.8125f, 0.6875f}, {0.3125f, 0.1875f}, {0.8125f, 0.1875f}}};
 
-// The probe in place of the show's leaf: its mesh (which the batched form
+// The probe in place of the show's leaf: its mesh (which the batch
 // transforms) and its list compiled from it as the start-up compiles the leaf
-// list. Gives back the list, for the test to delete.
+// list (which the leaf-by-leaf reference calls). Gives back the list, for the
+// test to delete.
 inline GLuint install_probe_leaf(float size) {
     TGeoxData& m = mesh_leafsmall;
     m = TGeoxData{};
@@ -211,10 +211,6 @@ inline size_t expect_probe_leaves(const std::vector<FeedbackPolygon>& polygons, 
     EXPECT_EQ(why, "");
     return n;
 }
-
-// The two forms of every leaf field, for tests that run in both.
-inline constexpr LeafForm leaf_forms[] = {LeafForm::per_leaf, LeafForm::batched};
-inline const char* leaf_form_name(LeafForm form) { return form == LeafForm::batched ? "batched" : "per leaf"; }
 
 // A world point in window coordinates under the matrices now loaded.
 struct ProjectedPoint {

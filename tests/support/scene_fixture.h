@@ -48,13 +48,19 @@ inline void write_cameras(const std::string& file, const std::vector<TCamera>& c
     write_bytes(file, bytes);
 }
 
-// Six cameras with a 60 degree view, the eye stepping 20 along x from `eye`,
-// all looking at `target`.
-inline std::vector<TCamera> camera_walk(TVector3 eye, TVector3 target) {
+// Six cameras with a 60 degree view, the eye stepping `step` along x from
+// `eye`, all looking at `target`.
+inline std::vector<TCamera> camera_walk(TVector3 eye, TVector3 target, float step = 20) {
     std::vector<TCamera> cameras;
     for (int k = 0; k < 6; ++k)
-        cameras.push_back(TCamera{60, {eye.x + 20.0f * k, eye.y, eye.z}, target, {0, 1, 0}});
+        cameras.push_back(TCamera{60, {eye.x + step * k, eye.y, eye.z}, target, {0, 1, 0}});
     return cameras;
+}
+
+// The generator's seed after `draws` draws from `seed`.
+inline uint32_t random_seed_after(uint32_t seed, int32_t draws) {
+    for (int32_t i = 0; i < draws; ++i) seed = seed * 134775813u + 1u;
+    return seed;
 }
 
 // Loads `scene` for the window [start, end) from the generator at `seed`,

@@ -21,6 +21,7 @@
 #include "scenes/globaldata.h"
 #include "support/gl_feedback.h"
 #include "support/leaf_probe.h"
+#include "support/scene_fixture.h"
 #include "support/solid_texture.h"
 #include "support/test_support.h"
 
@@ -33,11 +34,6 @@ inline double next_random(uint32_t& seed) {
     seed = seed * 134775813u + 1u;
     const uint32_t r = static_cast<uint32_t>((static_cast<uint64_t>(seed) * 1000000u) >> 32);
     return static_cast<double>(static_cast<long double>(r) / 1000000.0L);
-}
-
-inline uint32_t advanced(uint32_t seed, int n) {
-    for (int k = 0; k < n; ++k) seed = seed * 134775813u + 1u;
-    return seed;
 }
 
 // A triangle with its first vertex at the origin, every vertex carrying (u, v).
@@ -176,10 +172,7 @@ protected:
         glColor4f(1, 1, 1, 1);
     }
 
-    void TearDown() override {
-        glDeleteLists(probe_list, 1);
-        leaf_form_set(LeafForm::batched);
-    }
+    void TearDown() override { glDeleteLists(probe_list, 1); }
 
     // The leaf probe with its corners `size` from the leaf's origin.
     void use_probe(float size) {
