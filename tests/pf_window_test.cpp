@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,9 +69,11 @@ void release(const MadeContext& made) {
 }
 
 // The context offers what the program asks for: 8 bits per colour channel, no
-// alpha, a 24-bit depth buffer (more than SDL's default), no stencil or
-// accumulation buffers. (The offscreen driver's surfaces are single-buffered
-// whatever is asked, so double buffering cannot be seen here.)
+// alpha, a depth buffer of at least 24 bits (more than SDL's default; the
+// desktop's GLX gives the deepest it has), no stencil or accumulation buffers.
+// The offscreen driver's EGL has no accumulation buffers and single-buffers
+// whatever is asked, so the test also runs under Xvfb's GLX, where both are
+// chosen by what is asked.
 TEST(WindowPixelFormatTest, ContextHasTheProgramsPixelFormat) {
     const MadeContext made = make_context("format", 640);
     ASSERT_NE(made.context, 0u);
@@ -78,17 +81,33 @@ TEST(WindowPixelFormatTest, ContextHasTheProgramsPixelFormat) {
         const char* name;
         GLenum bits;
         GLint value;
+        bool at_least;
     };
     const Plane planes[] = {
-        {"red", GL_RED_BITS, 8},         {"green", GL_GREEN_BITS, 8},          {"blue", GL_BLUE_BITS, 8},
-        {"alpha", GL_ALPHA_BITS, 0},     {"depth", GL_DEPTH_BITS, 24},         {"stencil", GL_STENCIL_BITS, 0},
-        {"accum red", GL_ACCUM_RED_BITS, 0}, {"accum green", GL_ACCUM_GREEN_BITS, 0},
-        {"accum blue", GL_ACCUM_BLUE_BITS, 0}, {"accum alpha", GL_ACCUM_ALPHA_BITS, 0},
+        {"red", GL_RED_BITS, 8, false},
+        {"green", GL_GREEN_BITS, 8, false},
+        {"blue", GL_BLUE_BITS, 8, false},
+        {"alpha", GL_ALPHA_BITS, 0, false},
+        {"depth", GL_DEPTH_BITS, 24, true},
+        {"stencil", GL_STENCIL_BITS, 0, false},
+        {"accum red", GL_ACCUM_RED_BITS, 0, false},
+        {"accum green", GL_ACCUM_GREEN_BITS, 0, false},
+        {"accum blue", GL_ACCUM_BLUE_BITS, 0, false},
+        {"accum alpha", GL_ACCUM_ALPHA_BITS, 0, false},
     };
     for (const Plane& p : planes) {
         GLint value = -1;
         glGetIntegerv(p.bits, &value);
-        EXPECT_EQ(value, p.value) << p.name;
+        if (p.at_least) {
+            EXPECT_GE(value, p.value) << p.name;
+        } else {
+            EXPECT_EQ(value, p.value) << p.name;
+        }
+    }
+    if (std::string(SDL_GetCurrentVideoDriver()) != "offscreen") {
+        GLboolean doubled = GL_FALSE;
+        glGetBooleanv(GL_DOUBLEBUFFER, &doubled);
+        EXPECT_TRUE(doubled) << "double buffering";
     }
     release(made);
 }
