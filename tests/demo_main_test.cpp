@@ -22,6 +22,7 @@
 #include "support/sdl_events.h"
 #include "support/sdl_window.h"
 #include "support/test_support.h"
+#include "swap_watch.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ public:
     void draw(int32_t t) override {
         (void)t;
         ++draws;
-        presented_at_draw = gl_presented_frames(device_context);
+        presented_at_draw = swap_watch_presented();
         key_37_at_draw = key_states[VK_LEFT];
         if (mark_escape) key_states[VK_ESCAPE] = -1;
     }
@@ -91,16 +92,16 @@ private:
 };
 
 TEST_F(ShellTest, FrameTurnPresentsBeforeItTestsEscape) {
-    const uint32_t before = gl_presented_frames(device_context);
+    const uint32_t before = swap_watch_presented();
     EXPECT_TRUE(demo_loop_turn());  // an empty queue: one frame, the show goes on
     EXPECT_EQ(scene.draws, 1);
     EXPECT_EQ(scene.presented_at_draw, before);
-    EXPECT_EQ(gl_presented_frames(device_context), before + 1);
+    EXPECT_EQ(swap_watch_presented(), before + 1);
 
     scene.mark_escape = true;  // the closing scene asks for the end
     EXPECT_FALSE(demo_loop_turn());
     EXPECT_EQ(scene.draws, 2);
-    EXPECT_EQ(gl_presented_frames(device_context), before + 2);  // that frame is still shown
+    EXPECT_EQ(swap_watch_presented(), before + 2);  // that frame is still shown
 }
 
 TEST_F(ShellTest, EscapeHeldWhenTheLoopStartsEndsItAtTheFirstFrame) {
@@ -143,7 +144,7 @@ TEST_F(ShellTest, CloseRequestEndsTheLoopWithoutAnotherFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene.draws = 0;
-        const uint32_t before = gl_presented_frames(device_context);
+        const uint32_t before = swap_watch_presented();
         key_states[VK_LEFT] = -1;
         c.request(shell_id);
         push_sdl_key(shell_id, SDL_KEYUP, SDL_SCANCODE_LEFT);
@@ -153,7 +154,7 @@ TEST_F(ShellTest, CloseRequestEndsTheLoopWithoutAnotherFrame) {
         EXPECT_EQ(turns, 3);
         EXPECT_EQ(key_states[VK_LEFT], 0);
         EXPECT_EQ(scene.draws, 0);
-        EXPECT_EQ(gl_presented_frames(device_context), before);
+        EXPECT_EQ(swap_watch_presented(), before);
         EXPECT_TRUE(demo_loop_turn());  // WM_QUIT was taken once: the next turn draws
         EXPECT_EQ(scene.draws, 1);
     }

@@ -1,21 +1,22 @@
-// Shared by the frame renderer and the benchmark: one frame turn of the show's
-// loop, and which sub-scene a container shows at a music time.
+// Shared by the frame tools and the tests that play the show: one frame turn of
+// the show's loop, and which sub-scene a container shows at a music time. A
+// program that includes it links swap_watch, which counts the frames presented.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "common/mediadata.h"
-#include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "scenes/scene_container.h"
+#include "swap_watch.h"
 
 // Message turns until one frame turn has drawn and presented a frame, as the
 // show's loop does. False when the loop would end without drawing (WM_QUIT).
 inline bool run_frame_turn() {
-    const uint32_t before = gl_presented_frames(device_context);
-    while (gl_presented_frames(device_context) == before)
-        if (!demo_loop_turn() && gl_presented_frames(device_context) == before) return false;
+    const uint32_t before = swap_watch_presented();
+    while (swap_watch_presented() == before)
+        if (!demo_loop_turn() && swap_watch_presented() == before) return false;
     return true;
 }
 

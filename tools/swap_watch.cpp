@@ -12,10 +12,13 @@
 namespace {
 
 void (*watcher)() = nullptr;
+uint32_t presented = 0;
 
 }  // namespace
 
 void swap_watch_set(void (*after_swap)()) { watcher = after_swap; }
+
+uint32_t swap_watch_presented() { return presented; }
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     using Swap = void (*)(SDL_Window*);
@@ -25,5 +28,6 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
         std::abort();
     }
     sdl_swap(window);
+    ++presented;
     if (watcher) watcher();
 }

@@ -46,7 +46,6 @@ struct Window {
     WindowProc proc = nullptr;
     DeviceContext dc = 0;
     int32_t pixel_format = 0;
-    uint32_t presented = 0;
 };
 
 struct Context {
@@ -468,13 +467,7 @@ bool gl_swap_buffers(DeviceContext dc) {
     Window* w = window_of_dc(dc);
     if (!w || w->pixel_format == 0) return false;
     SDL_GL_SwapWindow(w->sdl);
-    ++w->presented;
     return true;
-}
-
-uint32_t gl_presented_frames(DeviceContext dc) {
-    Window* w = window_of_dc(dc);
-    return w ? w->presented : 0;
 }
 
 bool win_peek_message(WinMessage& out) {

@@ -118,7 +118,3 @@ void win_post_quit_message(int32_t exit_code);
 
 uint32_t win_tick_count();
 WinPoint win_cursor_pos();
-
-// Buffer swaps presented on a device context so far, which SDL does not count:
-// the frame tools wait on it for a frame turn's picture.
-uint32_t gl_presented_frames(DeviceContext dc);

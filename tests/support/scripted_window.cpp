@@ -118,4 +118,3 @@ LResult win_def_window_proc(WindowHandle, uint32_t, WParam, LParam) { return 0; 
 void win_post_quit_message(int32_t) {}
 uint32_t win_tick_count() { return 0; }
 WinPoint win_cursor_pos() { return {0, 0}; }
-uint32_t gl_presented_frames(DeviceContext) { return 0; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/mediadata.h"
+#include "frame_turns.h"
 #include "platform/pf_window.h"
 #include "runtime/demo_main.h"
 #include "scenes/globaldata.h"
@@ -37,8 +38,7 @@ inline void start_show_offscreen(const char* sample_data_dir) {
 // as the show's loop does.
 inline void show_frame_turn(int32_t t) {
     snd_fixed_clock_set(t);
-    const uint32_t before = gl_presented_frames(device_context);
-    while (gl_presented_frames(device_context) == before) ASSERT_TRUE(demo_loop_turn()) << "the loop ended";
+    ASSERT_TRUE(run_frame_turn()) << "the loop ended";
 }
 
 // The picture the last frame turn presented, GL_RGB or GL_RGBA bytes; the read

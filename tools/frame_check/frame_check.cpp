@@ -20,6 +20,7 @@
 
 #include "engine/tve_textures.h"
 #include "frame_scan.h"
+#include "frame_turns.h"
 #include "tool_cli.h"
 #include "common/mediadata.h"
 #include "snd_fixed_clock.h"
@@ -113,12 +114,10 @@ Designed designed_fade(int32_t slot, int32_t sub, float p) {
 // One frame turn of the main loop with the music clock held at t.
 void draw_frame(int32_t t) {
     snd_fixed_clock_set(t);
-    const uint32_t before = gl_presented_frames(device_context);
-    while (gl_presented_frames(device_context) == before)
-        if (!demo_loop_turn() && gl_presented_frames(device_context) == before) {
-            std::fprintf(stderr, "frame_check: the window was closed before t=%d\n", t);
-            std::exit(1);
-        }
+    if (!run_frame_turn()) {
+        std::fprintf(stderr, "frame_check: the window was closed before t=%d\n", t);
+        std::exit(1);
+    }
 }
 
 FramePixels read_frame() {
